@@ -1,0 +1,23 @@
+# Every library comes from Debian's packages (tools/debian-packages.txt); nothing is downloaded.
+find_package(PkgConfig REQUIRED)
+find_package(glm CONFIG REQUIRED)
+find_package(spdlog CONFIG REQUIRED)
+find_package(fmt CONFIG REQUIRED)
+find_package(SQLiteCpp CONFIG REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
+
+add_library(gk_deps INTERFACE)
+target_include_directories(gk_deps SYSTEM INTERFACE ${TWEENY_INCLUDE_DIR})
+target_link_libraries(gk_deps INTERFACE glm::glm spdlog::spdlog fmt::fmt SQLiteCpp PkgConfig::BULLET nlohmann_json::nlohmann_json)
+target_compile_definitions(gk_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+
+# The window, renderer and interface live only in the executable.
+add_library(gk_window_deps INTERFACE)
+target_link_libraries(gk_window_deps INTERFACE SDL2::SDL2 PkgConfig::EPOXY PkgConfig::IMGUI PkgConfig::STB)

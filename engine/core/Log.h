@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class Object;
+
+enum class ELogLevel { Info, Error };
+
+class ILogSink {
+public:
+    virtual ~ILogSink() = default;
+    // context may be null; it names the object the line is about.
+    virtual void Write(ELogLevel level, std::string_view text, const Object* context) = 0;
+};
+
+// One facade for the error and information logs. The sink is swappable so that tests read the lines back.
+class Log {
+public:
+    static void Error(std::string_view text, const Object* context = nullptr);
+    static void Info(std::string_view text);
+
+    // Returns the sink that was in place; null restores the default (stderr).
+    static ILogSink* SetSink(ILogSink* sink);
+    static ILogSink* Sink();
+};
+
+struct LogLine {
+    ELogLevel level;
+    std::string text;
+    std::string context; // the context object's description, empty without one
+};
+
+class RecordingLogSink final : public ILogSink {
+public:
+    void Write(ELogLevel level, std::string_view text, const Object* context) override;
+
+    std::vector<LogLine> lines;
+    std::vector<std::string> Errors() const;
+    std::vector<std::string> Infos() const;
+};
+
+// Captures every log line while it lives and restores the previous sink.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+    std::vector<std::string> Errors() const { return sink.Errors(); }
+    std::vector<std::string> Infos() const { return sink.Infos(); }
+    const std::vector<LogLine>& Lines() const { return sink.lines; }
+    void Clear() { sink.lines.clear(); }
+
+private:
+    RecordingLogSink sink;
+    ILogSink* previous;
+};
+
+// "NodeName (Short.Type.Name)" for a node or component, used by sinks to show a context.
+std::string DescribeContext(const Object* context);
+
+} // namespace Engine

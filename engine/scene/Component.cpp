@@ -1,0 +1,18 @@
+#include "engine/scene/Component.h"
+
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace Engine {
+
+Scene& Component::GetScene() const { return node->GetScene(); }
+
+bool Component::IsActive() const { return !Destroyed() && activated; }
+
+void Component::StartRoutine(Routine routine) { GetScene().Routines().Start(*this, std::move(routine)); }
+
+void Component::StopAllRoutines() { GetScene().Routines().StopAll(*this); }
+
+void Component::CallLater(std::string_view operation, float seconds) { GetScene().ScheduleCall(*this, operation, seconds); }
+
+} // namespace Engine

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/core/Object.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace Engine {
+
+class Collider;
+class Node;
+class Routine;
+class Scene;
+
+// A behaviour attached to a node. The host calls the phases below, with exactly these names:
+// on creation, on activation, on start (once, before its first physics step and first frame), every physics
+// step, contact enter/stay/exit, every frame, after every frame, on deactivation, on destruction, on
+// application pause. A phase a component does not override costs nothing per frame.
+class Component : public Object {
+public:
+    Node& GetNode() const { return *node; }
+    Scene& GetScene() const;
+    // Its node is active in the hierarchy and it has not been destroyed.
+    bool IsActive() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    virtual void OnCreation() {}
+    virtual void OnActivation() {}
+    virtual void OnStart() {}
+    virtual void EveryPhysicsStep() {}
+    virtual void OnContactEnter(Collider& /*other*/) {}
+    virtual void OnContactStay(Collider& /*other*/) {}
+    virtual void OnContactExit(Collider& /*other*/) {}
+    virtual void EveryFrame() {}
+    virtual void AfterEveryFrame() {}
+    virtual void OnDeactivation() {}
+    virtual void OnDestruction() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+
+    // The routine's first part runs inside this call, up to its first wait.
+    void StartRoutine(Routine routine);
+    void StopAllRoutines();
+    // Calls one of this component's registered operations by name after the given number of seconds.
+    void CallLater(std::string_view operation, float seconds);
+
+    bool Created() const { return created; }
+    bool Started() const { return started; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class Node;
+    friend class Scene;
+
+    enum : std::uint8_t { kEveryFrame = 1, kAfterEveryFrame = 2, kEveryPhysicsStep = 4 };
+
+    Node* node = nullptr;
+    std::uint8_t phases = 0;
+    bool created = false;
+    bool activated = false; // OnActivation was the last of the two delivered
+    bool started = false;
+    bool startQueued = false;
+    std::int32_t listIndex[3] = {-1, -1, -1};
+};
+
+namespace Detail {
+// A phase counts as used when the class (or a base between it and Component) overrides it.
+template <class T>
+constexpr std::uint8_t PhasesOf()
+{
+    std::uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::EveryFrame), void (Component::*)()>)
+        mask |= 1;
+    if constexpr (!std::is_same_v<decltype(&T::AfterEveryFrame), void (Component::*)()>)
+        mask |= 2;
+    if constexpr (!std::is_same_v<decltype(&T::EveryPhysicsStep), void (Component::*)()>)
+        mask |= 4;
+    return mask;
+}
+} // namespace Detail
+
+} // namespace Engine

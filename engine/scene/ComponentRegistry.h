@@ -1,0 +1,139 @@
+#pragma once
+
+#include "engine/core/Errors.h"
+#include "engine/core/Object.h"
+#include "engine/core/Value.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+class Component;
+class Node;
+
+// An operation that scene events, animation events and delayed calls may call by name.
+struct OperationInfo {
+    std::string name;
+    std::size_t arity = 0;
+    std::function<void(Component&, std::span<const Value>)> invoke;
+};
+
+struct ComponentTypeInfo {
+    std::type_index type = typeid(void);
+    std::string fullName;
+    std::function<Component&(Node&)> add;
+    std::vector<OperationInfo> operations;
+
+    const OperationInfo* FindOperation(std::string_view name) const;
+};
+
+namespace Detail {
+template <class T>
+T FromValue(const Value& value)
+{
+    using Plain = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<Plain, bool>)
+        return value.AsBool();
+    else if constexpr (std::is_same_v<Plain, std::int32_t>)
+        return value.AsInt();
+    else if constexpr (std::is_same_v<Plain, float>)
+        return value.IsInt() ? static_cast<float>(value.AsInt()) : value.AsFloat();
+    else if constexpr (std::is_same_v<Plain, std::string> || std::is_same_v<Plain, std::string_view>)
+        return value.AsString();
+    else if constexpr (std::is_pointer_v<Plain>)
+        return value.AsObjectOf<std::remove_pointer_t<Plain>>();
+    else
+        static_assert(sizeof(T) == 0, "unsupported operation argument type");
+}
+
+template <class C, class... Args>
+OperationInfo MakeOperation(std::string name, void (C::*method)(Args...))
+{
+    OperationInfo info;
+    info.name = std::move(name);
+    info.arity = sizeof...(Args);
+    info.invoke = [method, opName = info.name](Component& component, std::span<const Value> args) {
+        if (args.size() != sizeof...(Args))
+            throw ArgumentException("[ComponentRegistry] Operation \"" + opName + "\" takes " +
+                                    std::to_string(sizeof...(Args)) + " arguments, " +
+                                    std::to_string(args.size()) + " given");
+        auto& self = dynamic_cast<C&>(component);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (self.*method)(FromValue<Args>(args[I])...);
+        }(std::index_sequence_for<Args...>{});
+    };
+    return info;
+}
+} // namespace Detail
+
+// Per component type: its dotted name, how to add it to a node, and its operations callable by name.
+// Registration is explicit (RegisterGameComponents and the like), never by static initialisers.
+class ComponentRegistry {
+public:
+    template <class T>
+    class Builder {
+    public:
+        explicit Builder(ComponentTypeInfo& info) : info(info) {}
+
+        template <class Method>
+        Builder& Operation(std::string name, Method method)
+        {
+            for (auto& existing : info.operations)
+                if (existing.name == name) {
+                    existing = Detail::MakeOperation(std::move(name), method);
+                    return *this;
+                }
+            info.operations.push_back(Detail::MakeOperation(std::move(name), method));
+            return *this;
+        }
+
+        ComponentTypeInfo& Info() { return info; }
+
+    private:
+        ComponentTypeInfo& info;
+    };
+
+    static ComponentRegistry& Instance();
+
+    // Registering a type again returns the same entry.
+    template <class T>
+    Builder<T> Register();
+
+    const ComponentTypeInfo* Find(std::type_index type) const;
+    // By full dotted name, or by short name when that is unique.
+    const ComponentTypeInfo* Find(std::string_view name) const;
+    const std::vector<std::unique_ptr<ComponentTypeInfo>>& Types() const { return types; }
+
+private:
+    ComponentTypeInfo& Entry(std::type_index type);
+
+    std::vector<std::unique_ptr<ComponentTypeInfo>> types;
+    std::unordered_map<std::type_index, ComponentTypeInfo*> byType;
+};
+
+} // namespace Engine
+
+#include "engine/scene/Node.h"
+
+namespace Engine {
+
+template <class T>
+ComponentRegistry::Builder<T> ComponentRegistry::Register()
+{
+    ComponentTypeInfo& info = Entry(typeid(T));
+    if (!info.add) {
+        info.fullName = std::string(DottedTypeName<T>());
+        info.add = [](Node& node) -> Component& { return node.AddComponent<T>(); };
+    }
+    return Builder<T>(info);
+}
+
+} // namespace Engine

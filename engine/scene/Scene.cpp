@@ -1,0 +1,399 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace Engine {
+
+Scene::Scene(SceneSettings sceneSettings)
+    : settings(sceneSettings), routines(*this), random(sceneSettings.seed)
+{
+    for (auto& list : lists)
+        list.reserve(256);
+    pendingStarts.reserve(256);
+    pendingDestroys.reserve(64);
+    delayedCalls.reserve(64);
+}
+
+Scene::~Scene()
+{
+    tearingDown = true;
+    rethrow = false;
+    while (!roots.empty())
+        DestroyNow(*roots.back());
+    systemsByType.clear();
+    systems.clear();
+}
+
+Node& Scene::CreateNode(std::string name, Node* parent)
+{
+    auto node = std::make_unique<Node>(*this, std::move(name));
+    Node& result = *node;
+    result.parent = parent;
+    result.live = setupDepth == 0;
+    if (setupDepth > 0)
+        setupNodes.emplace_back(&result);
+    (parent ? parent->children : roots).push_back(std::move(node));
+    return result;
+}
+
+Scene::Setup::Setup(Scene& owner) : scene(&owner) { ++scene->setupDepth; }
+
+Scene::Setup::~Setup()
+{
+    if (scene)
+        Finish();
+}
+
+void Scene::Setup::Finish()
+{
+    Scene* owner = std::exchange(scene, nullptr);
+    if (owner && --owner->setupDepth == 0)
+        owner->FinishSetup();
+}
+
+void Scene::OnComponentAdded(Component& component)
+{
+    if (tearingDown)
+        return;
+    if (setupDepth > 0 || !component.node->live) {
+        setupPending.emplace_back(&component);
+        return;
+    }
+    if (injector)
+        injector(component);
+    if (!component.node->ActiveInHierarchy())
+        return;
+    component.created = true;
+    Guard(component, "on creation", [&] { component.OnCreation(); });
+    if (component.node->ActiveInHierarchy() && !component.activated)
+        ActivateOne(component);
+}
+
+void Scene::FinishSetup()
+{
+    for (auto& node : setupNodes)
+        if (Node* alive = node.Get())
+            alive->live = true;
+    setupNodes.clear();
+
+    ScratchLease lease(*this);
+    std::vector<Component*>& components = lease.list;
+    for (auto& pending : setupPending)
+        if (Component* alive = pending.Get())
+            components.push_back(alive);
+    setupPending.clear();
+
+    if (injector)
+        for (Component* component : components)
+            injector(*component);
+    CreateAndActivate(components);
+}
+
+void Scene::CreateAndActivate(std::vector<Component*>& components)
+{
+    for (Component* component : components)
+        if (!component->created && !component->Destroyed() && component->node->ActiveInHierarchy()) {
+            component->created = true;
+            Guard(*component, "on creation", [&] { component->OnCreation(); });
+        }
+    for (Component* component : components)
+        if (component->created && !component->activated && !component->Destroyed() &&
+            component->node->ActiveInHierarchy())
+            ActivateOne(*component);
+}
+
+void Scene::Deactivate(std::vector<Component*>& components)
+{
+    for (Component* component : components)
+        if (component->activated)
+            DeactivateOne(*component);
+}
+
+void Scene::ActivateOne(Component& component)
+{
+    component.activated = true;
+    Guard(component, "on activation", [&] { component.OnActivation(); });
+    if (!component.activated)
+        return; // deactivated again by its own activation
+    if (component.started)
+        AddToLists(component);
+    else
+        QueueStart(component);
+}
+
+void Scene::DeactivateOne(Component& component)
+{
+    component.activated = false;
+    RemoveFromLists(component);
+    Guard(component, "on deactivation", [&] { component.OnDeactivation(); });
+    routines.StopAll(component);
+}
+
+void Scene::OnActiveInHierarchyChanged(Node& node, bool active)
+{
+    if (tearingDown)
+        return;
+    ScratchLease lease(*this);
+    std::vector<Component*>& components = lease.list;
+    CollectComponents(node, components, false);
+    if (active)
+        CreateAndActivate(components);
+    else
+        Deactivate(components);
+}
+
+void Scene::CollectComponents(Node& node, std::vector<Component*>& out, bool onlyActive)
+{
+    if (!node.live || (onlyActive && !node.ActiveInHierarchy()))
+        return;
+    for (auto& component : node.components)
+        out.push_back(component.get());
+    for (auto& child : node.children)
+        CollectComponents(*child, out, onlyActive);
+}
+
+void Scene::QueueStart(Component& component)
+{
+    if (component.started || component.startQueued)
+        return;
+    component.startQueued = true;
+    pendingStarts.emplace_back(&component);
+}
+
+void Scene::RunPendingStarts()
+{
+    // A start may create and activate more components; they start in this same pass.
+    for (std::size_t i = 0; i < pendingStarts.size(); ++i) {
+        Component* component = pendingStarts[i].Get();
+        if (!component)
+            continue;
+        component->startQueued = false;
+        if (component->started || !component->activated)
+            continue; // an inactive component is queued again when it is activated
+        component->started = true;
+        Guard(*component, "on start", [&] { component->OnStart(); });
+        if (component->activated)
+            AddToLists(*component);
+    }
+    pendingStarts.clear();
+}
+
+void Scene::AddToLists(Component& component)
+{
+    for (int k = 0; k < 3; ++k)
+        if ((component.phases & (1 << k)) && component.listIndex[k] < 0) {
+            component.listIndex[k] = static_cast<std::int32_t>(lists[k].size());
+            lists[k].push_back(&component);
+        }
+}
+
+void Scene::RemoveFromLists(Component& component)
+{
+    for (int k = 0; k < 3; ++k)
+        if (component.listIndex[k] >= 0) {
+            lists[k][component.listIndex[k]] = nullptr;
+            component.listIndex[k] = -1;
+            listHoles[k] = true;
+        }
+}
+
+void Scene::CompactList(int k)
+{
+    auto& list = lists[k];
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < list.size(); ++read)
+        if (Component* component = list[read]) {
+            component->listIndex[k] = static_cast<std::int32_t>(write);
+            list[write++] = component;
+        }
+    list.resize(write);
+    listHoles[k] = false;
+}
+
+template <class F>
+void Scene::RunList(int k, const char* phase, F&& call)
+{
+    // Components added during the pass take part from the next one.
+    const std::size_t count = lists[k].size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Component* component = lists[k][i])
+            Guard(*component, phase, [&] { call(*component); });
+    if (listHoles[k])
+        CompactList(k);
+}
+
+void Scene::Step(float dt)
+{
+    ++frame;
+    deltaTime = dt;
+    time += dt;
+    for (auto& system : systems)
+        system->BeginFrame();
+
+    RunPendingStarts();
+
+    accumulator += dt;
+    const double step = settings.fixedDeltaTime;
+    int steps = 0;
+    while (accumulator + 1e-9 >= step && steps < settings.maxPhysicsStepsPerFrame) {
+        accumulator -= step;
+        ++steps;
+        inPhysicsStep = true;
+        RunList(2, "every physics step", [](Component& c) { c.EveryPhysicsStep(); });
+        for (auto& system : systems)
+            system->AfterPhysicsStep(settings.fixedDeltaTime);
+        inPhysicsStep = false;
+        RunPendingStarts();
+    }
+    if (steps == settings.maxPhysicsStepsPerFrame)
+        accumulator = std::min(accumulator, step); // a long stall does not turn into a burst of steps
+
+    RunList(0, "every frame", [](Component& c) { c.EveryFrame(); });
+    routines.Step();
+    RunDelayedCalls();
+    for (auto& system : systems)
+        system->AfterRoutines(dt);
+    RunList(1, "after every frame", [](Component& c) { c.AfterEveryFrame(); });
+    ProcessDestroys();
+    for (auto& system : systems)
+        system->EndOfFrame();
+}
+
+void Scene::ScheduleCall(Component& component, std::string_view operation, float seconds)
+{
+    const ComponentTypeInfo* type = ComponentRegistry::Instance().Find(typeid(component));
+    const OperationInfo* info = type ? type->FindOperation(operation) : nullptr;
+    if (!info) {
+        Log::Error(fmt::format("[Scene] Operation \"{}\" is not registered for {}", operation,
+                               component.FullTypeName()),
+                   &component);
+        return;
+    }
+    delayedCalls.push_back({Ref<Component>(&component), info, time + seconds, frame});
+}
+
+void Scene::RunDelayedCalls()
+{
+    const std::size_t count = delayedCalls.size();
+    bool anyDone = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        DelayedCall& call = delayedCalls[i];
+        if (!call.operation || frame <= call.scheduledFrame || time < call.dueTime)
+            continue;
+        const auto* info = static_cast<const OperationInfo*>(call.operation);
+        Ref<Component> target = call.target;
+        call.operation = nullptr;
+        anyDone = true;
+        if (Component* component = target.Get())
+            Guard(*component, "delayed call", [&] { info->invoke(*component, {}); });
+    }
+    if (anyDone)
+        delayedCalls.erase(std::remove_if(delayedCalls.begin(), delayedCalls.end(),
+                                          [](const DelayedCall& c) { return !c.operation; }),
+                           delayedCalls.end());
+}
+
+void Scene::Destroy(Node& node)
+{
+    if (node.destroyQueued || node.Destroyed())
+        return;
+    node.destroyQueued = true;
+    pendingDestroys.emplace_back(&node);
+}
+
+void Scene::DestroyImmediate(Node& node) { DestroyNow(node); }
+
+void Scene::ProcessDestroys()
+{
+    for (std::size_t i = 0; i < pendingDestroys.size(); ++i)
+        if (Node* node = pendingDestroys[i].Get())
+            DestroyNow(*node);
+    pendingDestroys.clear();
+}
+
+void Scene::DestroyNow(Node& node)
+{
+    ScratchLease lease(*this);
+    std::vector<Component*>& components = lease.list;
+    CollectComponents(node, components, false);
+    // Components of nodes still being set up were never created; they only go away.
+    for (auto& pending : setupPending)
+        if (Component* c = pending.Get(); c && c->node->IsChildOf(node))
+            components.push_back(c);
+
+    Deactivate(components);
+    for (Component* component : components)
+        if (component->created)
+            Guard(*component, "on destruction", [&] { component->OnDestruction(); });
+    for (Component* component : components) {
+        routines.StopAll(*component);
+        component->MarkDestroyed();
+    }
+
+    auto mark = [](auto& self, Node& n) -> void {
+        n.MarkDestroyed();
+        for (auto& child : n.children)
+            self(self, *child);
+    };
+    mark(mark, node);
+
+    std::unique_ptr<Node> holder;
+    node.DetachFromParent(holder);
+    holder.reset();
+}
+
+void Scene::SetApplicationPaused(bool paused)
+{
+    ScratchLease lease(*this);
+    std::vector<Component*>& components = lease.list;
+    for (auto& root : roots)
+        CollectComponents(*root, components, true);
+    for (Component* component : components)
+        if (component->activated)
+            Guard(*component, "on application pause", [&] { component->OnApplicationPause(paused); });
+}
+
+Node* Scene::Find(std::string_view path) const
+{
+    std::size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    for (const auto& root : roots)
+        if (root->Name() == head)
+            if (Node* found = root->Find(rest))
+                return found;
+    return nullptr;
+}
+
+void Scene::ReportException(std::exception_ptr error, const Component* component, std::string_view phase)
+{
+    if (rethrow)
+        std::rethrow_exception(error);
+    std::string what = "unknown exception";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    std::string where = component ? std::string(component->FullTypeName()) : std::string("scene");
+    Log::Error(fmt::format("[Scene] Exception in {} ({}): {}", where, phase, what), component);
+}
+
+static std::vector<Component*>& LeaseBuffer(std::deque<std::vector<Component*>>& scratch, std::size_t& depth)
+{
+    if (depth == scratch.size())
+        scratch.emplace_back().reserve(64);
+    std::vector<Component*>& buffer = scratch[depth++];
+    buffer.clear();
+    return buffer;
+}
+
+Scene::ScratchLease::ScratchLease(Scene& owner) : list(LeaseBuffer(owner.scratch, owner.scratchDepth)), scene(owner) {}
+
+} // namespace Engine

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Engine {
+
+// Free lists by size class for coroutine frames: a routine started in steady state reuses the frame of one
+// that ended, so starting and ending routines allocates nothing once the game has warmed up.
+class FramePool {
+public:
+    static void* Allocate(std::size_t size);
+    static void Free(void* pointer, std::size_t size) noexcept;
+};
+
+} // namespace Engine

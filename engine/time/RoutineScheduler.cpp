@@ -1,0 +1,134 @@
+#include "engine/time/RoutineScheduler.h"
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+void WaitSeconds::await_suspend(Routine::Handle handle) const noexcept
+{
+    auto& promise = handle.promise();
+    promise.wakeTime = promise.scheduler->Time() + seconds;
+    promise.wakeFrame = promise.scheduler->Frame() + 1;
+}
+
+void NextFrame::await_suspend(Routine::Handle handle) const noexcept
+{
+    auto& promise = handle.promise();
+    promise.wakeTime = 0;
+    promise.wakeFrame = promise.scheduler->Frame() + 1;
+}
+
+RoutineScheduler::~RoutineScheduler()
+{
+    for (Entry& entry : entries)
+        if (entry.handle)
+            entry.handle.destroy();
+    for (Entry& entry : incoming)
+        if (entry.handle)
+            entry.handle.destroy();
+}
+
+double RoutineScheduler::Time() const { return scene.Time(); }
+std::int64_t RoutineScheduler::Frame() const { return scene.FrameCount(); }
+
+std::size_t RoutineScheduler::Count() const
+{
+    auto alive = [](const Entry& e) { return e.handle && !e.stopped; };
+    return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), alive) +
+                                    std::count_if(incoming.begin(), incoming.end(), alive));
+}
+
+void RoutineScheduler::Start(Component& owner, Routine routine)
+{
+    Routine::Handle handle = routine.Release();
+    if (!handle)
+        return;
+    handle.promise().scheduler = this;
+
+    // The first part runs before the routine is listed, so that nothing iterating the lists sees it.
+    Entry entry{handle, Ref<Component>(&owner), &owner};
+    const Entry* outer = running;
+    bool outerStopped = runningStopped;
+    running = &entry;
+    runningStopped = false;
+    handle.resume();
+    bool stoppedItself = runningStopped;
+    running = outer;
+    runningStopped = outerStopped;
+
+    if (handle.done() || stoppedItself) {
+        std::exception_ptr error = handle.promise().exception;
+        handle.destroy();
+        if (error)
+            std::rethrow_exception(error);
+        return;
+    }
+    incoming.push_back(std::move(entry));
+}
+
+void RoutineScheduler::StopAll(const Component& owner)
+{
+    if (running && running->ownerIdentity == &owner)
+        runningStopped = true;
+    for (auto* list : {&entries, &incoming})
+        for (Entry& entry : *list) {
+            if (entry.ownerIdentity != &owner || !entry.handle || entry.stopped)
+                continue;
+            if (&entry == running)
+                continue;
+            entry.stopped = true;
+            entry.handle.destroy();
+            entry.handle = nullptr;
+        }
+}
+
+void RoutineScheduler::Finish(Entry& entry)
+{
+    entry.handle.destroy();
+    entry.handle = nullptr;
+    entry.stopped = true;
+}
+
+void RoutineScheduler::Step()
+{
+    for (Entry& entry : incoming)
+        entries.push_back(std::move(entry));
+    incoming.clear();
+
+    const double now = Time();
+    const std::int64_t frame = Frame();
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& entry = entries[i];
+        if (!entry.handle || entry.stopped)
+            continue;
+        Component* owner = entry.owner.Get();
+        if (!owner || !owner->IsActive()) {
+            Finish(entry);
+            continue;
+        }
+        auto& promise = entry.handle.promise();
+        if (frame < promise.wakeFrame || now < promise.wakeTime)
+            continue;
+
+        running = &entry;
+        runningStopped = false;
+        entry.handle.resume();
+        running = nullptr;
+
+        if (entry.handle.done() || runningStopped) {
+            std::exception_ptr error = entry.handle.promise().exception;
+            Finish(entry);
+            if (error)
+                scene.ReportException(error, owner, "routine");
+        }
+    }
+
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.handle; }),
+                  entries.end());
+}
+
+} // namespace Engine

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite.
+#   tools/test.sh              release build and tests
+#   tools/test.sh --sanitize   also the AddressSanitizer + UndefinedBehaviorSanitizer build and tests
+#   tools/test.sh --ci         warnings as errors, both builds, benchmarks in a short mode
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+sanitize=0 ci=0
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    --ci) ci=1 sanitize=1 ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+tools/install-deps.sh
+jobs=$(nproc)
+
+release=release sanitized=debug
+if [ $ci -eq 1 ]; then release=ci sanitized=ci-sanitize; fi
+
+cmake --preset "$release" >/dev/null
+cmake --build --preset "$release" -j "$jobs"
+ctest --preset "$release" -j "$jobs"
+
+if [ $ci -eq 1 ]; then
+  tools/bench.sh --short "build/$release"
+fi
+
+if [ $sanitize -eq 1 ]; then
+  cmake --preset "$sanitized" >/dev/null
+  cmake --build --preset "$sanitized" -j "$jobs"
+  ctest --preset "$sanitized" -j "$jobs"
+fi
