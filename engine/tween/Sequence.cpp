@@ -35,7 +35,7 @@ void Sequence::Advance(float deltaTime)
         Kill();
         return;
     }
-    float remaining = deltaTime;
+    double remaining = deltaTime;
     while (!Destroyed()) {
         if (current == steps.size()) {
             MarkDestroyed(); // finished
@@ -58,8 +58,9 @@ void Sequence::Advance(float deltaTime)
         }
         elapsed += remaining;
         remaining = 0;
-        if (elapsed < tween.Duration()) {
-            if (!tween.Apply(Ease(tween.Easing(), elapsed / tween.Duration())))
+        const double duration = tween.Duration();
+        if (elapsed < duration) {
+            if (!tween.Apply(Ease(tween.Easing(), static_cast<float>(elapsed / duration))))
                 Kill();
             return;
         }
@@ -67,7 +68,7 @@ void Sequence::Advance(float deltaTime)
             Kill();
             return;
         }
-        remaining = elapsed - std::max(tween.Duration(), 0.0f);
+        remaining = elapsed - std::max(duration, 0.0);
         stepBegun = false;
         ++current;
     }

@@ -48,7 +48,7 @@ private:
     std::int64_t createdFrame;
     std::vector<Step> steps;
     std::size_t current = 0;
-    float elapsed = 0;
+    double elapsed = 0; // double, so that float frame times summing to a float duration do not round short of it
     bool stepBegun = false;
     bool linked = false;
     Ref<Object> link;
