@@ -21,7 +21,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback)
 Sequence& Sequence::SetLink(const Object& owner)
 {
     linked = true;
-    link = const_cast<Object*>(&owner);
+    link = &owner;
     return *this;
 }
 

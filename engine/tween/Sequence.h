@@ -51,7 +51,7 @@ private:
     double elapsed = 0; // double, so that float frame times summing to a float duration do not round short of it
     bool stepBegun = false;
     bool linked = false;
-    Ref<Object> link;
+    Ref<const Object> link;
 };
 
 } // namespace Engine
