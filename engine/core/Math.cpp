@@ -70,9 +70,9 @@ float Angle(Quat a, Quat b)
 Quat RotateTowards(Quat from, Quat to, float maxDegrees)
 {
     float angle = Angle(from, to);
-    if (angle == 0.0f)
+    if (angle == 0.0f || maxDegrees >= angle)
         return to;
-    return glm::slerp(from, to, std::min(1.0f, maxDegrees / angle));
+    return glm::slerp(from, to, maxDegrees / angle);
 }
 
 Quat Slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, Clamp01(t)); }

@@ -254,6 +254,14 @@ void Node::AttachComponent(std::unique_ptr<Component> component, std::uint8_t ph
     scene->OnComponentAdded(added);
 }
 
+void Node::BeginSetupScope() { ++scene->setupDepth; }
+
+void Node::EndSetupScope()
+{
+    if (--scene->setupDepth == 0)
+        scene->FinishSetup();
+}
+
 void Node::AddTransformWatcher(ITransformWatcher* watcher) { watchers.push_back(watcher); }
 
 void Node::RemoveTransformWatcher(ITransformWatcher* watcher)

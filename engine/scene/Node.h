@@ -85,6 +85,10 @@ public:
     template <class T, class... Args>
     T& AddComponent(Args&&... args);
 
+    // Adds a component whose fields init sets before its "on creation" runs.
+    template <class T, class Init>
+    T& AddComponentWith(Init&& init);
+
     template <class T>
     T* GetComponent() const;
     template <class T>
@@ -112,6 +116,8 @@ private:
     friend class Scene;
 
     void AttachComponent(std::unique_ptr<Component> component, std::uint8_t phases);
+    void BeginSetupScope();
+    void EndSetupScope();
     void MarkDirty();
     void UpdateWorld() const;
     void DetachFromParent(std::unique_ptr<Node>& holder);
@@ -146,6 +152,22 @@ T& Node::AddComponent(Args&&... args)
     T& result = *component;
     AttachComponent(std::move(component), Detail::PhasesOf<T>());
     return result;
+}
+
+template <class T, class Init>
+T& Node::AddComponentWith(Init&& init)
+{
+    BeginSetupScope();
+    T* added = nullptr;
+    try {
+        added = &AddComponent<T>();
+        init(*added);
+    } catch (...) {
+        EndSetupScope();
+        throw;
+    }
+    EndSetupScope();
+    return *added;
 }
 
 template <class T>

@@ -1,0 +1,308 @@
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "support/Recorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using Engine::Component;
+using Engine::Node;
+using Engine::Ref;
+using Engine::Scene;
+using testing::ElementsAre;
+
+namespace {
+
+// Logs every lifecycle phase it hears as "phase:node".
+class PhaseSpy : public Component {
+public:
+    Testing::Recorder* log = nullptr;
+    bool throwOnFrame = false;
+
+    void OnCreation() override { Log("creation"); }
+    void OnActivation() override { Log("activation"); }
+    void OnStart() override { Log("start"); }
+    void EveryPhysicsStep() override { Log("physics"); }
+    void EveryFrame() override
+    {
+        Log("frame");
+        if (throwOnFrame)
+            throw Engine::InvalidOperationException("[PhaseSpy] BOOM");
+    }
+    void AfterEveryFrame() override { Log("after frame"); }
+    void OnDeactivation() override { Log("deactivation"); }
+    void OnDestruction() override { Log("destruction"); }
+
+private:
+    void Log(const char* phase) { log->Add(std::string(phase) + ":" + GetNode().Name()); }
+};
+
+// Reads its neighbour in its activation: creation of every component must come first.
+class NeighbourReader : public Component {
+public:
+    Testing::Recorder* log = nullptr;
+    Ref<PhaseSpy> neighbour;
+    void OnActivation() override { log->Add(neighbour && neighbour->Created() ? "neighbour created" : "too early"); }
+};
+
+struct SceneFixture : testing::Test {
+    Testing::Recorder log; // outlives the scene, whose teardown still reports
+    Scene scene;
+
+    SceneFixture() { scene.SetRethrowExceptions(true); }
+
+    PhaseSpy& Spy(Node& node)
+    {
+        return node.AddComponentWith<PhaseSpy>([&](PhaseSpy& spy) { spy.log = &log; });
+    }
+};
+
+} // namespace
+
+TEST_F(SceneFixture, LifecycleOfANodeCreatedBeforePlay)
+{
+    Spy(scene.CreateNode("a"));
+    EXPECT_THAT(log.entries, ElementsAre("creation:a", "activation:a"));
+    log.Clear();
+
+    scene.Step(0.02f);
+    EXPECT_THAT(log.entries, ElementsAre("start:a", "physics:a", "frame:a", "after frame:a"));
+    log.Clear();
+
+    Node& a = *scene.Find("a");
+    a.SetActive(false);
+    scene.Step(0.02f);
+    a.SetActive(true);
+    scene.Destroy(a);
+    EXPECT_THAT(log.entries, ElementsAre("deactivation:a", "activation:a"));
+    log.Clear();
+    scene.Step(0.02f);
+    EXPECT_THAT(log.entries, ElementsAre("physics:a", "frame:a", "after frame:a", "deactivation:a", "destruction:a"));
+}
+
+TEST_F(SceneFixture, NodeCreatedDuringPlayStartsBeforeItsFirstFrame)
+{
+    struct Spawner : Component {
+        SceneFixture* fixture = nullptr;
+        bool spawned = false;
+        void EveryFrame() override
+        {
+            if (spawned)
+                return;
+            spawned = true;
+            fixture->Spy(GetScene().CreateNode("late"));
+        }
+    };
+    scene.CreateNode("spawner").AddComponent<Spawner>().fixture = this;
+    scene.Step(0.02f);
+    EXPECT_THAT(log.entries, ElementsAre("creation:late", "activation:late"));
+    log.Clear();
+    scene.Step(0.02f);
+    EXPECT_THAT(log.entries, ElementsAre("start:late", "physics:late", "frame:late", "after frame:late"));
+}
+
+TEST_F(SceneFixture, SetupRunsEveryCreationBeforeAnyActivation)
+{
+    {
+        auto setup = scene.BeginSetup();
+        Node& root = scene.CreateNode("root");
+        auto& reader = root.AddComponent<NeighbourReader>();
+        reader.log = &log;
+        reader.neighbour = Spy(scene.CreateNode("child", &root));
+        EXPECT_FALSE(reader.Created()) << "nothing is created before the outermost setup ends";
+        EXPECT_TRUE(log.entries.empty());
+    }
+    EXPECT_THAT(log.entries, ElementsAre("creation:child", "neighbour created", "activation:child"));
+}
+
+TEST_F(SceneFixture, InactiveNodeIsCreatedOnFirstActivationAndCascadesToChildren)
+{
+    Node& parent = scene.CreateNode("parent");
+    parent.SetActive(false);
+    Spy(scene.CreateNode("child", &parent));
+    EXPECT_TRUE(log.entries.empty());
+    scene.Step(0.02f);
+    EXPECT_TRUE(log.entries.empty());
+
+    parent.SetActive(true);
+    EXPECT_THAT(log.entries, ElementsAre("creation:child", "activation:child"));
+    log.Clear();
+    parent.SetActive(false);
+    EXPECT_THAT(log.entries, ElementsAre("deactivation:child"));
+}
+
+TEST_F(SceneFixture, HandlesReadEmptyAfterDestructionAtTheEndOfTheFrame)
+{
+    Node& node = scene.CreateNode("doomed");
+    Ref<PhaseSpy> spy = Spy(node);
+    Ref<Node> handle = node;
+    scene.Destroy(node);
+    EXPECT_TRUE(handle) << "destruction waits for the end of the frame";
+    scene.Step(0.02f);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(spy);
+    EXPECT_EQ(spy.Get(), nullptr);
+    EXPECT_THROW(spy->Created(), Engine::NullReferenceException);
+
+    // A new object in the same slot does not revive the old handle.
+    Node& next = scene.CreateNode("next");
+    EXPECT_FALSE(handle);
+    EXPECT_TRUE(Ref<Node>(next));
+}
+
+TEST_F(SceneFixture, DestroyingAParentDestroysTheSubtree)
+{
+    Node& parent = scene.CreateNode("parent");
+    Ref<Node> child = scene.CreateNode("child", &parent);
+    Spy(*child);
+    scene.Destroy(parent);
+    scene.Step(0.02f);
+    EXPECT_FALSE(child);
+    EXPECT_THAT(log.entries, testing::IsSupersetOf({"deactivation:child", "destruction:child"}));
+    EXPECT_EQ(scene.RootCount(), 0u);
+}
+
+TEST_F(SceneFixture, ExceptionInAPhaseIsLoggedAndTheFrameGoesOn)
+{
+    scene.SetRethrowExceptions(false);
+    Engine::ScopedLogCapture capture;
+    Spy(scene.CreateNode("thrower")).throwOnFrame = true;
+    Spy(scene.CreateNode("other"));
+    scene.Step(0.02f);
+    scene.Step(0.02f);
+    EXPECT_EQ(std::count(log.entries.begin(), log.entries.end(), "after frame:other"), 2);
+    ASSERT_EQ(capture.Errors().size(), 2u);
+    EXPECT_THAT(capture.Errors()[0], testing::StartsWith("[Scene] Exception in "));
+    EXPECT_THAT(capture.Errors()[0], testing::EndsWith("PhaseSpy (every frame): [PhaseSpy] BOOM"));
+}
+
+TEST_F(SceneFixture, RethrowLetsTestsSeeTheException)
+{
+    Spy(scene.CreateNode("thrower")).throwOnFrame = true;
+    EXPECT_THROW(scene.Step(0.02f), Engine::InvalidOperationException);
+}
+
+TEST_F(SceneFixture, PhysicsStepsFollowTheFixedStepAccumulatedFromFrameTime)
+{
+    Spy(scene.CreateNode("a"));
+    log.Clear();
+    auto physicsSteps = [&] { return std::count(log.entries.begin(), log.entries.end(), "physics:a"); };
+    scene.Step(0.01f);
+    EXPECT_EQ(physicsSteps(), 0);
+    scene.Step(0.01f);
+    EXPECT_EQ(physicsSteps(), 1);
+    scene.Step(0.05f);
+    EXPECT_EQ(physicsSteps(), 3);
+    EXPECT_EQ(log.entries.front(), "start:a") << "start comes before the first physics step";
+}
+
+TEST(SceneGraph, SiblingOrderAndLookup)
+{
+    Scene scene;
+    Node& root = scene.CreateNode("root");
+    Node& a = scene.CreateNode("a", &root);
+    Node& b = scene.CreateNode("b", &root);
+    Node& c = scene.CreateNode("c", &root);
+    a.SetAsLastSibling();
+    EXPECT_EQ(&root.Child(2), &a);
+    c.SetSiblingIndex(99);
+    EXPECT_EQ(c.SiblingIndex(), 2);
+    b.SetSiblingIndex(-5);
+    EXPECT_EQ(b.SiblingIndex(), 0);
+    scene.CreateNode("leaf", &c);
+    EXPECT_EQ(scene.Find("root/c/leaf")->Path(), "root/c/leaf");
+    EXPECT_EQ(scene.Find("root/x"), nullptr);
+}
+
+TEST(SceneGraph, ComponentLookupOnBelowAndAbove)
+{
+    struct Marker : Component {};
+    Scene scene;
+    Node& root = scene.CreateNode("root");
+    Node& hidden = scene.CreateNode("hidden", &root);
+    Node& deep = scene.CreateNode("deep", &hidden);
+    auto& marker = deep.AddComponent<Marker>();
+    hidden.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<Marker>(true), &marker);
+    EXPECT_EQ(deep.GetComponentInParent<Marker>(), &marker);
+    auto& top = root.AddComponent<Marker>();
+    EXPECT_EQ(root.GetComponentInChildren<Marker>(true), &top) << "the node itself comes first";
+    EXPECT_EQ(top.FullTypeName().substr(top.FullTypeName().rfind('.') + 1), "Marker");
+}
+
+namespace {
+bool Near(Engine::Vec3 a, Engine::Vec3 b) { return glm::length(a - b) < 1e-4f; }
+} // namespace
+
+TEST(SceneGraph, ReparentingKeepsWorldOrLocalPlacement)
+{
+    Scene scene;
+    Node& parent = scene.CreateNode("parent");
+    parent.SetPosition({10, 0, 0});
+    parent.SetLocalScale({2, 2, 2});
+    parent.SetRotation(Engine::Math::Euler({0, 90, 0}));
+
+    Node& keepWorld = scene.CreateNode("keepWorld");
+    keepWorld.SetPosition({10, 0, 4});
+    keepWorld.SetParent(&parent, true);
+    EXPECT_TRUE(Near(keepWorld.Position(), {10, 0, 4}));
+    EXPECT_TRUE(Near(keepWorld.LossyScale(), {1, 1, 1}));
+    EXPECT_TRUE(Near(keepWorld.LocalScale(), {0.5f, 0.5f, 0.5f}));
+
+    Node& keepLocal = scene.CreateNode("keepLocal");
+    keepLocal.SetLocalPosition({0, 0, 1});
+    keepLocal.SetParent(&parent, false);
+    EXPECT_TRUE(Near(keepLocal.LocalPosition(), {0, 0, 1}));
+    EXPECT_TRUE(Near(keepLocal.Position(), {12, 0, 0})) << "rotated 90 degrees about y and scaled by 2";
+    EXPECT_TRUE(Near(keepLocal.LossyScale(), {2, 2, 2}));
+
+    keepLocal.SetParent(nullptr, true);
+    EXPECT_TRUE(Near(keepLocal.LocalPosition(), {12, 0, 0}));
+    EXPECT_TRUE(Near(keepLocal.LossyScale(), {2, 2, 2}));
+}
+
+TEST(SceneGraph, TransformWatchersHearTheFirstChangeAfterARead)
+{
+    struct Watcher : Engine::ITransformWatcher {
+        int changes = 0;
+        void OnTransformChanged() override { ++changes; }
+    } watcher;
+    Scene scene;
+    Node& parent = scene.CreateNode("parent");
+    Node& child = scene.CreateNode("child", &parent);
+    child.AddTransformWatcher(&watcher);
+    (void)child.Position();
+    parent.SetPosition({1, 0, 0});
+    parent.SetPosition({2, 0, 0});
+    EXPECT_EQ(watcher.changes, 1);
+    EXPECT_TRUE(Near(child.Position(), {2, 0, 0}));
+    parent.SetPosition({3, 0, 0});
+    EXPECT_EQ(watcher.changes, 2);
+    child.RemoveTransformWatcher(&watcher);
+}
+
+namespace {
+struct Delayed : Component {
+    Testing::Recorder* log = nullptr;
+    void Ping() { log->Add("ping at " + std::to_string(GetScene().FrameCount())); }
+};
+} // namespace
+
+TEST_F(SceneFixture, DelayedCallsRunByNameAndUnknownNamesAreLogged)
+{
+    Engine::ComponentRegistry::Instance().Register<Delayed>().Operation("Ping", &Delayed::Ping);
+    auto& delayed = scene.CreateNode("d").AddComponentWith<Delayed>([&](Delayed& d) { d.log = &log; });
+    delayed.CallLater("Ping", 0.0f);
+    delayed.CallLater("Ping", 0.05f);
+    for (int i = 0; i < 5; ++i)
+        scene.Step(0.02f);
+    EXPECT_THAT(log.entries, ElementsAre("ping at 1", "ping at 3"));
+
+    Engine::ScopedLogCapture capture;
+    delayed.CallLater("Pong", 0.0f);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_THAT(capture.Errors()[0], testing::StartsWith("[Scene] Operation \"Pong\" is not registered for "));
+}
