@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Model::Physics::Verlet_integration {
+
+// Declares the sway components to the component registry; none has an operation called by name.
+void RegisterVerletComponents();
+
+} // namespace Model::Physics::Verlet_integration
