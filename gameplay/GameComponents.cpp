@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "gameplay/MovementRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
+#include "persistence/PersistenceRegistration.h"
 #include "view/WheelViewRegistration.h"
 
 namespace Gameplay {
@@ -10,6 +11,7 @@ namespace Gameplay {
 void RegisterGameComponents()
 {
     [[maybe_unused]] auto& registry = Engine::ComponentRegistry::Instance();
+    Persistence::RegisterPersistenceComponents();
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
     View::RegisterWheelViewComponents();
