@@ -2,7 +2,8 @@
 
 namespace Gameplay {
 
-// Declares the movement and camera components to the component registry; none has an operation called by name.
+// Declares the movement and camera components to the component registry; with their designer-set fields;
+// none has an operation called by name.
 void RegisterMovementComponents();
 
 } // namespace Gameplay

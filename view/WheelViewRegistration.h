@@ -2,7 +2,8 @@
 
 namespace View {
 
-// Declares the wheel view to the component registry; it has no operation called by name.
+// Declares the wheel view to the component registry; with its designer-set fields; it has no
+// operation called by name.
 void RegisterWheelViewComponents();
 
 } // namespace View
