@@ -1,7 +1,10 @@
 #include "gameplay/GameComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "gameplay/MovementRegistration.h"
+#include "model/physics/verlet/VerletRegistration.h"
 #include "persistence/PersistenceRegistration.h"
+#include "view/WheelViewRegistration.h"
 
 namespace Gameplay {
 
@@ -9,6 +12,9 @@ void RegisterGameComponents()
 {
     [[maybe_unused]] auto& registry = Engine::ComponentRegistry::Instance();
     Persistence::RegisterPersistenceComponents();
+    Model::Physics::Verlet_integration::RegisterVerletComponents();
+    RegisterMovementComponents();
+    View::RegisterWheelViewComponents();
 }
 
 } // namespace Gameplay
