@@ -3,13 +3,13 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene_data/SceneLoader.h"
-#include "gameplay/IDirectionInput.h"
+#include "engine/ui/IJoystick.h"
 
 #include <gtest/gtest.h>
 
 namespace MovementRegistrationTests {
 
-struct StuckJoystick : Engine::Component, Gameplay::IDirectionInput {
+struct StuckJoystick : Engine::Component, Engine::IJoystick {
     Engine::Vec2 Direction() const override { return {0, 1}; }
 };
 

@@ -9,7 +9,7 @@ namespace MovementTests {
 using Engine::Vec2;
 using Engine::Vec3;
 
-struct FakeJoystick : Engine::Component, Gameplay::IDirectionInput {
+struct FakeJoystick : Engine::Component, Engine::IJoystick {
     Vec2 direction{0};
     Vec2 Direction() const override { return direction; }
 };

@@ -3,7 +3,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "model/physics/verlet/VerletConnection.h"
-#include "model/physics/verlet/VerletDebugLines.h"
+#include "engine/debug/DebugDraw.h"
 
 #include <cmath>
 
@@ -40,7 +40,7 @@ Pair BodiesOf(const Engine::Ref<Constraint>& constraint)
 
 void VerletSolver::OnStart()
 {
-    debugLines = &GetScene().System<VerletDebugLines>();
+    debugLines = &GetScene().System<Engine::DebugDraw>();
     for (const auto& ref : bodies) {
         VerletBody* body = ref.Get();
         if (!body)

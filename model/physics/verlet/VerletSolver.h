@@ -10,9 +10,12 @@
 
 #include <vector>
 
+namespace Engine {
+class DebugDraw;
+}
+
 namespace Model::Physics::Verlet_integration {
 
-class VerletDebugLines;
 
 // Advances its bodies once per physics step and writes the free ones back to their nodes. No gravity, no time
 // scaling: one physics step is one simulation step. Constraints are gathered once, on start, from the bodies'
@@ -59,7 +62,7 @@ private:
     std::vector<Engine::Ref<VerletFixedDistanceConstraint>> fixedDistanceConstraints;
     std::vector<Engine::Ref<VerletSpringConstraint>> springConstraints;
     std::vector<Engine::Ref<VerletLookTowardsConstraint>> lookTowardsConstraints;
-    VerletDebugLines* debugLines = nullptr; // a system of the scene, which outlives its components
+    Engine::DebugDraw* debugLines = nullptr; // a system of the scene, which outlives its components
 };
 
 } // namespace Model::Physics::Verlet_integration

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Scene.h"
 #include "model/physics/verlet/VerletConnection.h"
-#include "model/physics/verlet/VerletDebugLines.h"
+#include "engine/debug/DebugDraw.h"
 #include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -45,13 +45,13 @@ void VerletColumnStep(benchmark::State& state)
     auto& solver = scene.CreateNode("Solver").AddComponentWith<VerletSolver>(
         [&](VerletSolver& s) { s.bodies = bodies; });
     scene.Step(0); // on start
-    auto& lines = scene.System<VerletDebugLines>();
+    auto& lines = scene.System<Engine::DebugDraw>();
 
     float t = 0;
     auto walk = [&] {
         t += 0.02f;
         carrier.SetPosition({std::cos(t) * 3.0f, 0, std::sin(t) * 3.0f}); // keeps the column swaying
-        lines.Clear();                                                     // as each frame does
+        lines.BeginFrame();                                                  // as each frame does
         solver.EveryPhysicsStep();
     };
     for (int i = 0; i < 100; ++i)

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Scene.h"
 #include "model/physics/verlet/VerletConnection.h"
-#include "model/physics/verlet/VerletDebugLines.h"
+#include "engine/debug/DebugDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ protected:
     // One frame of exactly one physics step.
     void Step() { scene.Step(scene.FixedDeltaTime()); }
 
-    const std::vector<VerletDebugLine>& Lines() { return scene.System<VerletDebugLines>().Lines(); }
+    const std::vector<Engine::DebugLine>& Lines() { return scene.System<Engine::DebugDraw>().Lines(); }
 
     static void ExpectNear(Vec3 actual, Vec3 expected)
     {
@@ -328,17 +328,17 @@ TEST_F(VerletSolverTest, DebugLinesShowConnectionsBeforeAndAfterAndEveryMoveInIt
     const Rgba yellow{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
     std::vector<Rgba> colours;
     for (const auto& line : Lines())
-        colours.push_back(line.colour);
+        colours.push_back(line.color);
     EXPECT_EQ(colours, (std::vector<Rgba>{{0, 0, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}, yellow, {1, 1, 1, 1}}));
     const auto& lines = Lines();
-    EXPECT_EQ(lines[0].from, Vec3(0, 0, 0)); // the nodes as the step found them
-    EXPECT_EQ(lines[0].to, Vec3(0, 0, 1));
-    EXPECT_EQ(lines[2].from, Vec3(0, 0, 3)); // B pulled half of the stretch
-    EXPECT_EQ(lines[2].to, Vec3(0, 0, 2));
-    EXPECT_EQ(lines[3].from, Vec3(0, 0, 0)); // A pulled the other half
-    EXPECT_EQ(lines[3].to, Vec3(0, 0, 1));
-    EXPECT_EQ(lines[4].from, Vec3(0, 0, 1)); // as the step left them
-    EXPECT_EQ(lines[4].to, Vec3(0, 0, 2));
+    EXPECT_EQ(lines[0].start, Vec3(0, 0, 0)); // the nodes as the step found them
+    EXPECT_EQ(lines[0].end, Vec3(0, 0, 1));
+    EXPECT_EQ(lines[2].start, Vec3(0, 0, 3)); // B pulled half of the stretch
+    EXPECT_EQ(lines[2].end, Vec3(0, 0, 2));
+    EXPECT_EQ(lines[3].start, Vec3(0, 0, 0)); // A pulled the other half
+    EXPECT_EQ(lines[3].end, Vec3(0, 0, 1));
+    EXPECT_EQ(lines[4].start, Vec3(0, 0, 1)); // as the step left them
+    EXPECT_EQ(lines[4].end, Vec3(0, 0, 2));
 }
 
 TEST_F(VerletSolverTest, EmptySolverDoesNothingAndDestroyedBodiesArePassedOver)
