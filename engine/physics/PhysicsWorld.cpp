@@ -233,7 +233,8 @@ void PhysicsWorld::Sync(Body& body)
         body.built = size;
         body.object.setCollisionShape(body.shape.get());
     }
-    body.object.setWorldTransform(btTransform(ToBullet(node.Rotation()), ToBullet(node.TransformPoint(collider.center))));
+    body.object.setWorldTransform(
+        btTransform(ToBullet(node.Rotation()), ToBullet(node.TransformPoint(collider.center))));
 
     const int layer = node.Layer() >= 0 && node.Layer() < Layers::kCount ? node.Layer() : 0;
     const int group = static_cast<int>(1u << layer);
@@ -271,7 +272,8 @@ void PhysicsWorld::AfterPhysicsStep(float /*fixedDeltaTime*/)
 template <class Pairs>
 static auto FindByKey(Pairs& pairs, std::uint64_t key)
 {
-    auto found = std::lower_bound(pairs.begin(), pairs.end(), key, [](const auto& p, std::uint64_t k) { return p.key < k; });
+    auto found = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                  [](const auto& p, std::uint64_t k) { return p.key < k; });
     return found != pairs.end() && found->key == key ? &*found : nullptr;
 }
 
@@ -330,7 +332,8 @@ void PhysicsWorld::Compare()
             exits.push_back(std::move(live[i++]));
         } else if (i == live.size() || touching[j].key < live[i].key) {
             const Touch& touch = touching[j++];
-            enters.push_back({touch.key, Ref<Collider>(touch.first->collider), Ref<Collider>(touch.second->collider), false, false});
+            enters.push_back({touch.key, Ref<Collider>(touch.first->collider),
+                              Ref<Collider>(touch.second->collider), false, false});
             nextLive.push_back(enters.back());
         } else {
             stays.push_back(live[i]);
@@ -478,7 +481,8 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
                                  const btCollisionObjectWrapper* b, int, int) override
         {
             if (point.getDistance() <= 0) {
-                const btCollisionObject* hit = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+                const btCollisionObject* hit =
+                    a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
                 found.push_back(static_cast<Body*>(hit->getUserPointer()));
             }
             return 0;

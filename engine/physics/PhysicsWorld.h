@@ -31,8 +31,12 @@ class Collider;
 // side that joined first hears it first. Contacts are collected inside Bullet and delivered after it returns.
 //
 // A collider that leaves the world (its node deactivated or destroyed) ends its overlaps at once: both sides hear
-// contact exit before the deactivation returns, except components whose node is being destroyed, which are never
-// called. Handlers may deactivate or destroy anything; every call is preceded by a check of both sides.
+// contact exit before the deactivation returns, the deactivated node too, so that nobody keeps a stale contact; only
+// components whose node is being destroyed are never called. A side hears an exit only after its enter. Handlers may
+// deactivate or destroy anything; every call is preceded by a check of both sides and of the pair.
+//
+// Only colliders whose node moved, changed layer or were refreshed are copied into Bullet, and pairs where neither
+// side was copied keep last step's answer, so resting colliders cost nothing per step.
 //
 // Layers: all pairs of layers collide unless SetLayerCollision says otherwise. A pair is reported when at least one
 // side is a trigger and the two colliders sit on different nodes.
@@ -56,6 +60,8 @@ public:
     void OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask, std::vector<Collider*>& out);
 
     std::size_t ColliderCount() const { return bodies.size(); }
+    // Touching pairs as of the last step.
+    std::size_t ContactCount() const { return live.size(); }
     // How many times a collider's placement has been copied into Bullet; resting colliders add nothing.
     std::uint64_t SyncCount() const { return syncCount; }
 
