@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Enum.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -10,6 +11,13 @@ namespace Engine {
 class PhysicsWorld;
 
 enum class EColliderShape { Sphere, Box, Capsule };
+
+template <>
+struct EnumTraits<EColliderShape> {
+    static constexpr std::string_view FullName = "Engine.EColliderShape";
+    static constexpr std::array<std::pair<EColliderShape, std::string_view>, 3> Values{
+        {{EColliderShape::Sphere, "Sphere"}, {EColliderShape::Box, "Box"}, {EColliderShape::Capsule, "Capsule"}}};
+};
 
 // A trigger volume on a node, kept in the scene's physics world. Every component on the two nodes of an
 // overlap hears contact enter, stay and exit with the other collider.

@@ -1,6 +1,7 @@
 #include "engine/scene_data/EngineComponents.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene_data/FieldCodec.h"
@@ -115,6 +116,15 @@ void RegisterEngineComponents()
                         animator.AddLayer(spec["name"].get<std::string>(), spec.value("weight", 0.0f));
                     }
                 });
+
+    registry.Register<Collider>()
+        .Field("shape", &Collider::shape)
+        .Field("center", &Collider::center)
+        .Field("radius", &Collider::radius)
+        .Field("size", &Collider::size)
+        .Field("height", &Collider::height)
+        .Field("direction", &Collider::direction)
+        .Field("isTrigger", &Collider::isTrigger);
 
     registry.Register<Slider>()
         .Property("minValue", &Slider::SetMinValue, &Slider::MinValue)
