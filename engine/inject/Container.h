@@ -55,7 +55,8 @@ public:
     void InjectInto(Component& component) const;
     void InjectHierarchy(Node& root) const;
 
-    // Becomes the scene's injector. The scene must not outlive the container.
+    // Becomes the scene's injector. A scene that outlives the container logs an error for each component it
+    // sets up afterwards instead of injecting.
     void Install(Scene& scene);
     Scene* InstalledScene() const { return scene; }
 
