@@ -17,6 +17,7 @@ class Scene;
 // The hierarchy is described by a recipe; a loader of template files produces one too. The template also
 // keeps one built copy of its own, Root(), for reading what the template holds (a component's settings, the
 // root's position); no phase of that copy's components ever runs.
+// Keep templates out of static storage: that copy is a scene, which must be gone before the object table at exit.
 class ObjectTemplate {
 public:
     // Builds the hierarchy in `scene` under `parent` (null: at the top of the scene) and returns its root,
