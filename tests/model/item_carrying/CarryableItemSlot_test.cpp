@@ -23,8 +23,8 @@ private:
 
 class CarryableItemSlotTest : public ::testing::Test {
 protected:
+    Recorder recorder; // outlives the scene and its teardown notifications
     ItemCarryingWorld world;
-    Recorder recorder;
 };
 
 } // namespace

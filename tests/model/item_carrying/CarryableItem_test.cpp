@@ -8,8 +8,8 @@ using namespace ItemCarryingTests;
 
 TEST(CarryableItem, SettingCurrentSlotRaisesEveryTime)
 {
+    Recorder recorder; // outlives the scene, whose teardown deactivates the item
     ItemCarryingWorld world;
-    Recorder recorder;
     auto& slot = world.MakeSlot("S");
     auto& item = world.MakeItem("item");
     recorder.Follow(item);
@@ -35,8 +35,8 @@ TEST(CarryableItem, CurrentSlotReadsNoneOnceThePlaceIsDestroyed)
 
 TEST(CarryableItem, PlacedResetsDelayIndexBeforeTellingThePlace)
 {
+    Recorder recorder; // outlives the scene, whose teardown deactivates the item
     ItemCarryingWorld world;
-    Recorder recorder;
     auto& slot = world.MakeSlot("S");
     auto& item = world.MakeItem("item");
     slot.AcceptItem(item);
@@ -53,8 +53,8 @@ TEST(CarryableItem, PlacedResetsDelayIndexBeforeTellingThePlace)
 
 TEST(CarryableItem, SceneEventsFollowActivation)
 {
+    Recorder recorder; // outlives the scene, whose teardown deactivates the item
     ItemCarryingWorld world;
-    Recorder recorder;
     Engine::Node* node = nullptr;
     {
         auto setup = world.scene.BeginSetup();
