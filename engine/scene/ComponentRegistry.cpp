@@ -10,6 +10,14 @@ const OperationInfo* ComponentTypeInfo::FindOperation(std::string_view operation
     return nullptr;
 }
 
+const FieldInfo* ComponentTypeInfo::FindField(std::string_view fieldName) const
+{
+    for (const auto& field : fields)
+        if (field.name == fieldName)
+            return &field;
+    return nullptr;
+}
+
 ComponentRegistry& ComponentRegistry::Instance()
 {
     static ComponentRegistry registry;

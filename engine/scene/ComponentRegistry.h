@@ -3,7 +3,9 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
+#include "engine/scene/FieldInfo.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -30,9 +32,12 @@ struct ComponentTypeInfo {
     std::type_index type = typeid(void);
     std::string fullName;
     std::function<Component&(Node&)> add;
-    std::vector<OperationInfo> operations;
+    // Deques: scheduled calls and wired events keep pointers to entries while more are registered.
+    std::deque<OperationInfo> operations;
+    std::deque<FieldInfo> fields;
 
     const OperationInfo* FindOperation(std::string_view name) const;
+    const FieldInfo* FindField(std::string_view name) const;
 };
 
 namespace Detail {
@@ -94,6 +99,10 @@ public:
             info.operations.push_back(Detail::MakeOperation(std::move(name), method));
             return *this;
         }
+
+        // A designer-set field loaded from scene data; defined in engine/scene_data/FieldCodec.h.
+        template <class Member>
+        Builder& Field(std::string name, Member T::*member);
 
         ComponentTypeInfo& Info() { return info; }
 

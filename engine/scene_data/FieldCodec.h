@@ -1,0 +1,293 @@
+#pragma once
+
+#include "engine/core/Enum.h"
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeName.h"
+#include "engine/core/Value.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Node.h"
+#include "engine/scene_data/SceneLoadContext.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace Engine {
+
+// How scene data writes one kind of field. Load reports its own errors and returns whether it succeeded.
+// Read gives the value form for debug text (an empty Value where there is none).
+template <class T, class Enable = void>
+struct FieldCodec;
+
+namespace Detail {
+inline bool ExpectNumber(const nlohmann::json& json, SceneLoadContext& context)
+{
+    if (json.is_number())
+        return true;
+    context.Error("expected a number, found " + DescribeJson(json));
+    return false;
+}
+
+inline bool ReadFloats(const nlohmann::json& json, SceneLoadContext& context, float* out, std::size_t count,
+                       const char* what)
+{
+    if (!json.is_array() || json.size() != count) {
+        context.Error(fmt::format("expected {} (an array of {} numbers), found {}", what, count, DescribeJson(json)));
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!json[i].is_number()) {
+            context.Error(fmt::format("expected {} (an array of {} numbers), found {} at index {}", what, count,
+                                      DescribeJson(json[i]), i));
+            return false;
+        }
+        out[i] = json[i].get<float>();
+    }
+    return true;
+}
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using Element = T;
+};
+
+template <class T>
+struct IsEvent : std::false_type {};
+template <class... Args>
+struct IsEvent<Event<Args...>> : std::true_type {};
+} // namespace Detail
+
+template <>
+struct FieldCodec<bool> {
+    static std::string Expected() { return "true or false"; }
+    static bool Load(bool& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (!json.is_boolean()) {
+            context.Error("expected true or false, found " + DescribeJson(json));
+            return false;
+        }
+        field = json.get<bool>();
+        return true;
+    }
+    static Value Read(const bool& field) { return Value(field); }
+};
+
+template <>
+struct FieldCodec<std::int32_t> {
+    static std::string Expected() { return "a whole number"; }
+    static bool Load(std::int32_t& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (!json.is_number_integer()) {
+            context.Error("expected a whole number, found " + DescribeJson(json));
+            return false;
+        }
+        field = json.get<std::int32_t>();
+        return true;
+    }
+    static Value Read(const std::int32_t& field) { return Value(field); }
+};
+
+template <>
+struct FieldCodec<float> {
+    static std::string Expected() { return "a number"; }
+    static bool Load(float& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (!Detail::ExpectNumber(json, context))
+            return false;
+        field = json.get<float>();
+        return true;
+    }
+    static Value Read(const float& field) { return Value(field); }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static std::string Expected() { return "a text"; }
+    static bool Load(std::string& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (!json.is_string()) {
+            context.Error("expected a text, found " + DescribeJson(json));
+            return false;
+        }
+        field = json.get<std::string>();
+        return true;
+    }
+    static Value Read(const std::string& field) { return Value(field); }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<NamedEnum<E>>> {
+    static std::string Expected()
+    {
+        std::string names;
+        for (const auto& [value, name] : EnumTraits<E>::Values)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        return "one of " + names;
+    }
+    static bool Load(E& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (json.is_string())
+            if (auto parsed = ParseEnum<E>(json.get<std::string>())) {
+                field = *parsed;
+                return true;
+            }
+        context.Error(fmt::format("expected {} ({}), found {}", Expected(), EnumTraits<E>::FullName,
+                                  DescribeJson(json)));
+        return false;
+    }
+    static Value Read(const E& field) { return Value(EnumName(field)); }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+    static std::string Expected() { return "a vector [x, y]"; }
+    static bool Load(Vec2& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        return Detail::ReadFloats(json, context, &field.x, 2, "a vector [x, y]");
+    }
+    static Value Read(const Vec2&) { return {}; }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+    static std::string Expected() { return "a vector [x, y, z]"; }
+    static bool Load(Vec3& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        return Detail::ReadFloats(json, context, &field.x, 3, "a vector [x, y, z]");
+    }
+    static Value Read(const Vec3&) { return {}; }
+};
+
+template <>
+struct FieldCodec<Rgba> {
+    static std::string Expected() { return "a colour [r, g, b, a]"; }
+    static bool Load(Rgba& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        float channels[4] = {0, 0, 0, 1};
+        if (json.is_array() && json.size() == 3) {
+            if (!Detail::ReadFloats(json, context, channels, 3, "a colour [r, g, b] or [r, g, b, a]"))
+                return false;
+        } else if (!Detail::ReadFloats(json, context, channels, 4, "a colour [r, g, b] or [r, g, b, a]")) {
+            return false;
+        }
+        field = {channels[0], channels[1], channels[2], channels[3]};
+        return true;
+    }
+    static Value Read(const Rgba&) { return {}; }
+};
+
+// A reference to a node, or to a component (or interface) found on the node the path names.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static std::string Expected() { return "a node path"; }
+    static bool Load(Ref<T>& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (json.is_null()) {
+            field.Reset();
+            return true;
+        }
+        if (!json.is_string()) {
+            context.Error("expected a node path, found " + DescribeJson(json));
+            return false;
+        }
+        std::string path = json.get<std::string>();
+        context.Defer([&field, path, &context] {
+            Node* node = context.FindNode(path);
+            if (!node) {
+                context.Error(fmt::format("no node \"{}\" in this file", path));
+                return;
+            }
+            if constexpr (std::is_same_v<T, Node>) {
+                field = Ref<Node>(node);
+            } else {
+                T* component = node->GetComponent<T>();
+                if (!component) {
+                    context.Error(fmt::format("node \"{}\" has no {}", path, FullTypeNameOf<T>()));
+                    return;
+                }
+                field = Ref<T>(component);
+            }
+        });
+        return true;
+    }
+    static Value Read(const Ref<T>& field) { return Value(field); }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static std::string Expected() { return "an array of " + FieldCodec<T>::Expected(); }
+    static bool Load(std::vector<T>& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (!json.is_array()) {
+            context.Error("expected " + Expected() + ", found " + DescribeJson(json));
+            return false;
+        }
+        field.clear();
+        field.resize(json.size()); // sized once: deferred references keep pointing at their elements
+        bool ok = true;
+        for (std::size_t i = 0; i < json.size(); ++i) {
+            SceneLoadContext::Scope scope(context, i);
+            ok = FieldCodec<T>::Load(field[i], json[i], context) && ok;
+        }
+        return ok;
+    }
+    static Value Read(const std::vector<T>&) { return {}; }
+};
+
+// Wires a scene event to registered operations: [{"node": path, "component": type, "operation": name,
+// "args": [...]}]. "component": "Node" reaches the node itself ("SetActive").
+void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context,
+                    std::function<void(Delegate<>)> subscribe);
+
+template <class... Args>
+struct FieldCodec<Event<Args...>> {
+    static std::string Expected() { return "an array of calls {\"node\", \"component\", \"operation\", \"args\"}"; }
+    static bool Load(Event<Args...>& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        std::size_t before = context.Errors().size();
+        WireSceneEvent(json, context, [&field](Delegate<> call) {
+            field.Add(Delegate<Args...>::Lambda(call.Receiver(), [call](Args...) { call(); }));
+        });
+        return context.Errors().size() == before;
+    }
+    static Value Read(const Event<Args...>& field) { return Value(static_cast<std::int32_t>(field.Count())); }
+};
+
+template <class T>
+template <class Member>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string name, Member T::*member)
+{
+    FieldInfo field;
+    field.name = name;
+    field.expected = FieldCodec<Member>::Expected();
+    field.load = [member](Component& component, const nlohmann::json& json, SceneLoadContext& context) {
+        FieldCodec<Member>::Load(static_cast<T&>(component).*member, json, context);
+    };
+    field.read = [member](const Component& component) -> Value {
+        return FieldCodec<Member>::Read(static_cast<const T&>(component).*member);
+    };
+    for (auto& existing : info.fields)
+        if (existing.name == name) {
+            existing = std::move(field);
+            return *this;
+        }
+    info.fields.push_back(std::move(field));
+    return *this;
+}
+
+} // namespace Engine

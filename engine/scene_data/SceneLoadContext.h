@@ -1,0 +1,71 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class Node;
+class Scene;
+class TemplateLibrary;
+
+// What loading one scene or template document needs while it builds: where it is (file and JSON path, for
+// messages), how to find the document's nodes by path, and steps deferred until every node exists.
+class SceneLoadContext {
+public:
+    SceneLoadContext(Scene& scene, std::string file, TemplateLibrary* templates = nullptr)
+        : scene(scene), file(std::move(file)), templates(templates)
+    {
+    }
+
+    Scene& GetScene() const { return scene; }
+    const std::string& File() const { return file; }
+    TemplateLibrary* Templates() const { return templates; }
+
+    // "file: /json/path: message".
+    void Error(std::string_view message);
+    void ErrorAt(std::string_view jsonPath, std::string_view message);
+    const std::vector<std::string>& Errors() const { return errors; }
+
+    // The JSON path of the value being read; Enter/Leave keep it in step with the walk.
+    const std::string& Path() const { return path; }
+    class Scope {
+    public:
+        Scope(SceneLoadContext& context, std::string_view key);
+        Scope(SceneLoadContext& context, std::size_t index);
+        ~Scope() { context.path.resize(previousLength); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        SceneLoadContext& context;
+        std::size_t previousLength;
+    };
+
+    // A node of this document by a '/'-separated path whose first name is one of the document's top nodes.
+    Node* FindNode(std::string_view nodePath) const;
+    void AddRoot(Node& node) { roots.push_back(&node); }
+    const std::vector<Node*>& Roots() const { return roots; }
+
+    // Runs after the whole hierarchy is built; the step sees the JSON path it was deferred at.
+    void Defer(std::function<void()> step);
+    void RunDeferred();
+
+private:
+    Scene& scene;
+    std::string file;
+    TemplateLibrary* templates;
+    std::string path;
+    std::vector<std::string> errors;
+    std::vector<Node*> roots;
+    std::vector<std::pair<std::string, std::function<void()>>> deferred;
+};
+
+// "a number", "a text", ... for messages about the JSON that was found instead.
+std::string DescribeJson(const nlohmann::json& value);
+
+} // namespace Engine

@@ -1,0 +1,331 @@
+#include "engine/scene_data/SceneLoader.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene_data/FieldCodec.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace Engine {
+
+namespace {
+
+const std::set<std::string> kNodeKeys{"name", "position", "rotation", "scale", "active", "layer", "components",
+                                      "children"};
+const std::set<std::string> kComponentKeys{"type", "fields"};
+
+template <class T>
+bool LoadValue(T& out, const nlohmann::json& spec, const char* key, SceneLoadContext& context)
+{
+    auto found = spec.find(key);
+    if (found == spec.end())
+        return false;
+    SceneLoadContext::Scope scope(context, key);
+    return FieldCodec<T>::Load(out, *found, context);
+}
+
+std::string KnownNames(const ComponentTypeInfo& info)
+{
+    std::string names;
+    for (const auto& field : info.fields)
+        names += (names.empty() ? "" : ", ") + field.name;
+    return names.empty() ? "none" : names;
+}
+
+} // namespace
+
+bool SceneLoader::ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error)
+{
+    std::ifstream stream(path);
+    if (!stream) {
+        error = fmt::format("{}: cannot open the file", path.string());
+        return false;
+    }
+    try {
+        out = nlohmann::json::parse(stream, nullptr, true, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = fmt::format("{}: malformed JSON: {}", path.string(), e.what());
+        return false;
+    }
+    return true;
+}
+
+LoadResult SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& path, Node* parent)
+{
+    nlohmann::json document;
+    std::string error;
+    if (!ReadJson(path, document, error))
+        return {{}, {error}};
+    return Load(scene, document, path.string(), parent);
+}
+
+LoadResult SceneLoader::Load(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent)
+{
+    return Build(scene, document, file, parent, true);
+}
+
+std::vector<std::string> SceneLoader::Check(const nlohmann::json& document, const std::string& file)
+{
+    Scene scratch;
+    return Build(scratch, document, file, nullptr, false).errors;
+}
+
+std::vector<std::string> SceneLoader::CheckFile(const std::filesystem::path& path)
+{
+    nlohmann::json document;
+    std::string error;
+    if (!ReadJson(path, document, error))
+        return {error};
+    return Check(document, path.string());
+}
+
+LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent,
+                              bool runLifecycle)
+{
+    SceneLoadContext context(scene, file, templates);
+    LoadResult result;
+    auto setup = scene.BeginSetup();
+
+    if (!document.is_object()) {
+        context.Error("expected an object with \"nodes\", found " + DescribeJson(document));
+    } else {
+        for (auto it = document.begin(); it != document.end(); ++it)
+            if (it.key() != "nodes" && it.key() != "layers") {
+                SceneLoadContext::Scope scope(context, it.key());
+                context.Error("unknown key (expected \"nodes\" or \"layers\")");
+            }
+        if (auto layers = document.find("layers"); layers != document.end()) {
+            std::vector<std::string> names;
+            SceneLoadContext::Scope scope(context, "layers");
+            if (FieldCodec<std::vector<std::string>>::Load(names, *layers, context))
+                for (const auto& name : names)
+                    if (scene.GetLayers().Define(name) < 0)
+                        context.Error(fmt::format("no free layer for \"{}\"", name));
+        }
+        auto nodes = document.find("nodes");
+        if (nodes == document.end() || !nodes->is_array()) {
+            context.Error("expected \"nodes\": an array of nodes");
+        } else {
+            SceneLoadContext::Scope scope(context, "nodes");
+            for (std::size_t i = 0; i < nodes->size(); ++i) {
+                SceneLoadContext::Scope item(context, i);
+                BuildNode((*nodes)[i], parent, context, true);
+            }
+        }
+    }
+    context.RunDeferred();
+
+    result.errors = context.Errors();
+    if (!result.Ok() || !runLifecycle) {
+        // Still inside the setup: nothing was created, so nothing is told.
+        for (Node* root : context.Roots())
+            scene.DestroyImmediate(*root);
+        return result;
+    }
+    result.roots = context.Roots();
+    setup.Finish();
+    return result;
+}
+
+void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadContext& context, bool top)
+{
+    if (!spec.is_object()) {
+        context.Error("expected a node object, found " + DescribeJson(spec));
+        return;
+    }
+    for (auto it = spec.begin(); it != spec.end(); ++it)
+        if (!kNodeKeys.contains(it.key())) {
+            SceneLoadContext::Scope scope(context, it.key());
+            context.Error("unknown node key (expected name, position, rotation, scale, active, layer, components, "
+                          "children)");
+        }
+
+    std::string name;
+    if (!LoadValue(name, spec, "name", context) && !spec.contains("name"))
+        context.Error("a node needs a \"name\"");
+    Node& node = context.GetScene().CreateNode(name, parent);
+    if (top)
+        context.AddRoot(node);
+
+    Vec3 position{0}, rotation{0}, scale{1};
+    if (LoadValue(position, spec, "position", context))
+        node.SetLocalPosition(position);
+    if (LoadValue(rotation, spec, "rotation", context))
+        node.SetLocalRotation(Math::Euler(rotation));
+    if (auto found = spec.find("scale"); found != spec.end() && found->is_number())
+        node.SetLocalScale(Vec3(found->get<float>()));
+    else if (LoadValue(scale, spec, "scale", context))
+        node.SetLocalScale(scale);
+    bool active = true;
+    if (LoadValue(active, spec, "active", context))
+        node.SetActive(active);
+    std::string layer;
+    if (LoadValue(layer, spec, "layer", context)) {
+        int index = context.GetScene().GetLayers().NameToLayer(layer);
+        if (index < 0) {
+            SceneLoadContext::Scope scope(context, "layer");
+            context.Error(fmt::format("unknown layer \"{}\" (list it under \"layers\")", layer));
+        } else {
+            node.SetLayer(index);
+        }
+    }
+
+    if (auto components = spec.find("components"); components != spec.end()) {
+        SceneLoadContext::Scope scope(context, "components");
+        if (!components->is_array())
+            context.Error("expected an array of components, found " + DescribeJson(*components));
+        else
+            for (std::size_t i = 0; i < components->size(); ++i) {
+                SceneLoadContext::Scope item(context, i);
+                BuildComponent(node, (*components)[i], context);
+            }
+    }
+    if (auto children = spec.find("children"); children != spec.end()) {
+        SceneLoadContext::Scope scope(context, "children");
+        if (!children->is_array())
+            context.Error("expected an array of nodes, found " + DescribeJson(*children));
+        else
+            for (std::size_t i = 0; i < children->size(); ++i) {
+                SceneLoadContext::Scope item(context, i);
+                BuildNode((*children)[i], &node, context, false);
+            }
+    }
+}
+
+void SceneLoader::BuildComponent(Node& node, const nlohmann::json& spec, SceneLoadContext& context)
+{
+    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+        context.Error("expected a component {\"type\": name, \"fields\": {...}}, found " + DescribeJson(spec));
+        return;
+    }
+    for (auto it = spec.begin(); it != spec.end(); ++it)
+        if (!kComponentKeys.contains(it.key())) {
+            SceneLoadContext::Scope scope(context, it.key());
+            context.Error("unknown component key (expected type, fields)");
+        }
+    std::string type = spec["type"].get<std::string>();
+    const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
+    if (!info || !info->add) {
+        SceneLoadContext::Scope scope(context, "type");
+        context.Error(fmt::format("unknown component type \"{}\"", type));
+        return;
+    }
+    Component& component = info->add(node);
+
+    auto fields = spec.find("fields");
+    if (fields == spec.end())
+        return;
+    SceneLoadContext::Scope scope(context, "fields");
+    if (!fields->is_object()) {
+        context.Error("expected an object of field values, found " + DescribeJson(*fields));
+        return;
+    }
+    for (auto it = fields->begin(); it != fields->end(); ++it) {
+        SceneLoadContext::Scope fieldScope(context, it.key());
+        const FieldInfo* field = info->FindField(it.key());
+        if (!field) {
+            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", it.key(), info->fullName,
+                                      KnownNames(*info)));
+            continue;
+        }
+        field->load(component, it.value(), context);
+    }
+}
+
+void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::function<void(Delegate<>)> subscribe)
+{
+    if (!json.is_array()) {
+        context.Error("expected an array of calls, found " + DescribeJson(json));
+        return;
+    }
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        SceneLoadContext::Scope scope(context, i);
+        const auto& call = json[i];
+        if (!call.is_object() || !call.contains("node") || !call["node"].is_string() || !call.contains("operation") ||
+            !call["operation"].is_string()) {
+            context.Error("expected a call {\"node\": path, \"component\": type, \"operation\": name, \"args\": "
+                          "[...]}, found " +
+                          DescribeJson(call));
+            continue;
+        }
+        std::string path = call["node"].get<std::string>();
+        std::string componentName = call.value("component", std::string("Node"));
+        std::string operation = call["operation"].get<std::string>();
+        std::vector<Value> args;
+        if (auto found = call.find("args"); found != call.end()) {
+            if (!found->is_array()) {
+                context.Error("expected \"args\": an array, found " + DescribeJson(*found));
+                continue;
+            }
+            for (const auto& arg : *found) {
+                if (arg.is_boolean())
+                    args.emplace_back(arg.get<bool>());
+                else if (arg.is_number_integer())
+                    args.emplace_back(arg.get<std::int32_t>());
+                else if (arg.is_number())
+                    args.emplace_back(arg.get<float>());
+                else if (arg.is_string())
+                    args.emplace_back(arg.get<std::string>());
+                else
+                    context.Error("an argument must be true, false, a number or a text, found " + DescribeJson(arg));
+            }
+        }
+
+        context.Defer([&context, path, componentName, operation, args, subscribe] {
+            Node* node = context.FindNode(path);
+            if (!node) {
+                context.Error(fmt::format("no node \"{}\" in this file", path));
+                return;
+            }
+            if (componentName == "Node") {
+                if (operation != "SetActive" || args.size() != 1 || !args[0].IsBool()) {
+                    context.Error(fmt::format("a node offers only \"SetActive\" with one true or false, not \"{}\"",
+                                              operation));
+                    return;
+                }
+                Ref<Node> target(node);
+                bool value = args[0].AsBool();
+                subscribe(Delegate<>::Lambda(node, [target, value] {
+                    if (Node* alive = target.Get())
+                        alive->SetActive(value);
+                }));
+                return;
+            }
+            const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(componentName);
+            if (!info) {
+                context.Error(fmt::format("unknown component type \"{}\"", componentName));
+                return;
+            }
+            Component* component = nullptr;
+            for (std::size_t k = 0; k < node->ComponentCount() && !component; ++k)
+                if (std::type_index(typeid(node->ComponentAt(k))) == info->type)
+                    component = &node->ComponentAt(k);
+            if (!component) {
+                context.Error(fmt::format("node \"{}\" has no {}", path, info->fullName));
+                return;
+            }
+            const OperationInfo* op = info->FindOperation(operation);
+            if (!op) {
+                context.Error(fmt::format("{} has no operation \"{}\"", info->fullName, operation));
+                return;
+            }
+            if (op->arity != args.size()) {
+                context.Error(fmt::format("{}.{} takes {} arguments, {} given", info->fullName, operation, op->arity,
+                                          args.size()));
+                return;
+            }
+            Ref<Component> target(component);
+            subscribe(Delegate<>::Lambda(component, [target, op, args] {
+                if (Component* alive = target.Get())
+                    op->invoke(*alive, args);
+            }));
+        });
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/scene_data/SceneLoadContext.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Node;
+class Scene;
+class TemplateLibrary;
+
+// Result of loading a document: the top nodes it made, or the errors that stopped it. Nothing is left behind
+// when loading fails: bad scene data never loads half.
+struct [[nodiscard]] LoadResult {
+    std::vector<Node*> roots;
+    std::vector<std::string> errors;
+    bool Ok() const { return errors.empty(); }
+};
+
+// Builds node hierarchies from scene data:
+//   {"layers": ["trigger"], "nodes": [{"name": "Player", "position": [0, 0, 0], "rotation": [0, 90, 0],
+//     "scale": [1, 1, 1], "active": true, "layer": "trigger",
+//     "components": [{"type": "ItemCarrier", "fields": {"stack": "Player/Stack", ...}}],
+//     "children": [...]}]}
+// Rotations are Euler degrees. Paths name nodes of the same document, starting from a top node's name.
+// Every field of every component is set, and every reference resolved, before any "on creation" runs.
+class SceneLoader {
+public:
+    explicit SceneLoader(TemplateLibrary* templates = nullptr) : templates(templates) {}
+
+    // Loads into the scene under parent (or at the top); file names the source in messages.
+    LoadResult Load(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent = nullptr);
+    LoadResult LoadFile(Scene& scene, const std::filesystem::path& path, Node* parent = nullptr);
+
+    // Builds a document's hierarchy without running any lifecycle, reports what is wrong, and removes it.
+    std::vector<std::string> Check(const nlohmann::json& document, const std::string& file);
+    std::vector<std::string> CheckFile(const std::filesystem::path& path);
+
+    // Reads a JSON file; a malformed one gives a message naming the file, line and column.
+    static bool ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error);
+
+private:
+    void BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadContext& context, bool top);
+    void BuildComponent(Node& node, const nlohmann::json& spec, SceneLoadContext& context);
+    LoadResult Build(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent,
+                     bool runLifecycle);
+
+    TemplateLibrary* templates;
+};
+
+} // namespace Engine

@@ -1,0 +1,193 @@
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene_data/FieldCodec.h"
+#include "engine/scene_data/SceneLoader.h"
+#include "support/Recorder.h"
+
+#include <gmock/gmock.h>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using testing::ElementsAre;
+
+namespace LoaderSamples {
+
+enum class EMood { Calm = 0, Angry = 1 };
+
+struct Target : Engine::Component {
+    int hits = 0;
+    void Hit() { ++hits; }
+    void HitBy(std::int32_t amount) { hits += amount; }
+};
+
+// Records what it saw at creation: every field and reference must already be set by then.
+struct Sample : Engine::Component {
+    float speed = 1;
+    std::int32_t count = 0;
+    bool loud = false;
+    std::string label;
+    EMood mood = EMood::Calm;
+    Engine::Vec3 offset{0};
+    Engine::Ref<Target> target;
+    std::vector<Engine::Ref<Target>> targets;
+    Engine::Ref<Engine::Node> anchor;
+    Engine::Event<> onPoke;
+
+    bool targetSetAtCreation = false;
+    void OnCreation() override { targetSetAtCreation = static_cast<bool>(target); }
+};
+
+} // namespace LoaderSamples
+
+template <>
+struct Engine::EnumTraits<LoaderSamples::EMood> {
+    static constexpr std::string_view FullName = "LoaderSamples.EMood";
+    static constexpr std::array<std::pair<LoaderSamples::EMood, std::string_view>, 2> Values{
+        {{LoaderSamples::EMood::Calm, "Calm"}, {LoaderSamples::EMood::Angry, "Angry"}}};
+};
+
+namespace {
+
+using namespace LoaderSamples;
+
+void RegisterSamples()
+{
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<Target>().Operation("Hit", &Target::Hit).Operation("HitBy", &Target::HitBy);
+    registry.Register<Sample>()
+        .Field("speed", &Sample::speed)
+        .Field("count", &Sample::count)
+        .Field("loud", &Sample::loud)
+        .Field("label", &Sample::label)
+        .Field("mood", &Sample::mood)
+        .Field("offset", &Sample::offset)
+        .Field("target", &Sample::target)
+        .Field("targets", &Sample::targets)
+        .Field("anchor", &Sample::anchor)
+        .Field("onPoke", &Sample::onPoke);
+}
+
+json Level()
+{
+    return json::parse(R"({
+      "layers": ["trigger"],
+      "nodes": [
+        {"name": "Root", "position": [1, 2, 3], "rotation": [0, 90, 0], "layer": "trigger",
+         "components": [{"type": "LoaderSamples.Sample", "fields": {
+            "speed": 2.5, "count": 3, "loud": true, "label": "hello", "mood": "Angry", "offset": [0, 1, 0],
+            "target": "Root/Goal", "targets": ["Root/Goal", "Other"], "anchor": "Other",
+            "onPoke": [{"node": "Root/Goal", "component": "Target", "operation": "Hit"},
+                       {"node": "Root/Goal", "component": "Target", "operation": "HitBy", "args": [10]},
+                       {"node": "Other", "operation": "SetActive", "args": [false]}]}}],
+         "children": [{"name": "Goal", "components": [{"type": "Target"}]}]},
+        {"name": "Other", "active": true, "components": [{"type": "Target"}]}
+      ]})");
+}
+
+struct LoaderFixture : testing::Test {
+    Engine::Scene scene;
+    Engine::SceneLoader loader;
+    LoaderFixture()
+    {
+        RegisterSamples();
+        scene.SetRethrowExceptions(true);
+    }
+};
+
+} // namespace
+
+TEST_F(LoaderFixture, SetsEveryFieldAndResolvesReferencesBeforeCreation)
+{
+    auto result = loader.Load(scene, Level(), "level.json");
+    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
+    ASSERT_EQ(result.roots.size(), 2u);
+
+    Engine::Node& root = *scene.Find("Root");
+    auto* sample = root.GetComponent<Sample>();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->targetSetAtCreation);
+    EXPECT_EQ(sample->speed, 2.5f);
+    EXPECT_EQ(sample->count, 3);
+    EXPECT_TRUE(sample->loud);
+    EXPECT_EQ(sample->label, "hello");
+    EXPECT_EQ(sample->mood, EMood::Angry);
+    EXPECT_EQ(sample->offset, Engine::Vec3(0, 1, 0));
+    EXPECT_EQ(sample->target.Get(), scene.Find("Root/Goal")->GetComponent<Target>());
+    ASSERT_EQ(sample->targets.size(), 2u);
+    EXPECT_EQ(sample->targets[1].Get(), scene.Find("Other")->GetComponent<Target>());
+    EXPECT_EQ(sample->anchor.Get(), scene.Find("Other"));
+    EXPECT_EQ(root.Layer(), scene.GetLayers().NameToLayer("trigger"));
+    EXPECT_EQ(root.Position(), Engine::Vec3(1, 2, 3));
+
+    sample->onPoke.Raise();
+    EXPECT_EQ(sample->target->hits, 11);
+    EXPECT_FALSE(scene.Find("Other")->ActiveSelf());
+}
+
+struct BadCase {
+    const char* name;
+    const char* document;
+    const char* error;
+};
+
+class LoaderErrors : public LoaderFixture, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(LoaderErrors, NameTheFilePathAndWhatWasExpectedAndLoadNothing)
+{
+    auto result = loader.Load(scene, json::parse(GetParam().document), "bad.json");
+    ASSERT_FALSE(result.Ok());
+    EXPECT_THAT(result.errors, testing::Contains(GetParam().error));
+    EXPECT_EQ(scene.RootCount(), 0u) << "nothing is left half loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneData, LoaderErrors,
+    testing::Values(
+        BadCase{"UnknownComponent", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                "bad.json: /nodes/0/components/0/type: unknown component type \"Nope\""},
+        BadCase{"UnknownField", R"({"nodes": [{"name": "A", "components": [{"type": "Target", "fields": {"x": 1}}]}]})",
+                "bad.json: /nodes/0/components/0/fields/x: unknown field \"x\" of LoaderSamples.Target (fields: none)"},
+        BadCase{"WrongKind",
+                R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"speed": "fast"}}]}]})",
+                "bad.json: /nodes/0/components/0/fields/speed: expected a number, found the text \"fast\""},
+        BadCase{"BadEnum",
+                R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"mood": "Sad"}}]}]})",
+                "bad.json: /nodes/0/components/0/fields/mood: expected one of Calm, Angry (LoaderSamples.EMood), "
+                "found the text \"Sad\""},
+        BadCase{"MissingPath",
+                R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"target": "A/B"}}]}]})",
+                "bad.json: /nodes/0/components/0/fields/target: no node \"A/B\" in this file"},
+        BadCase{"PathWithoutTheComponent",
+                R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"target": "A"}}]}]})",
+                "bad.json: /nodes/0/components/0/fields/target: node \"A\" has no LoaderSamples.Target"},
+        BadCase{"UnknownOperation",
+                R"({"nodes": [{"name": "A", "components": [{"type": "Target"}, {"type": "Sample", "fields":
+                   {"onPoke": [{"node": "A", "component": "Target", "operation": "Kick"}]}}]}]})",
+                "bad.json: /nodes/0/components/1/fields/onPoke/0: LoaderSamples.Target has no operation \"Kick\""},
+        BadCase{"UnknownLayer", R"({"nodes": [{"name": "A", "layer": "water"}]})",
+                "bad.json: /nodes/0/layer: unknown layer \"water\" (list it under \"layers\")"},
+        BadCase{"UnknownNodeKey", R"({"nodes": [{"name": "A", "colour": 1}]})",
+                "bad.json: /nodes/0/colour: unknown node key (expected name, position, rotation, scale, active, "
+                "layer, components, children)"},
+        BadCase{"NoNodes", R"({"things": []})", "bad.json: /things: unknown key (expected \"nodes\" or \"layers\")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoaderFixture, CheckReportsWithoutRunningAnyLifecycle)
+{
+    EXPECT_TRUE(loader.Check(Level(), "level.json").empty());
+    EXPECT_EQ(scene.RootCount(), 0u);
+}
+
+TEST_F(LoaderFixture, MalformedFileNamesTheFile)
+{
+    auto path = std::filesystem::temp_directory_path() / "gravekeeper-malformed-scene.json";
+    {
+        std::ofstream out(path);
+        out << "{\"nodes\": [ {\"name\": \"A\" ";
+    }
+    auto errors = loader.CheckFile(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], testing::StartsWith(path.string() + ": malformed JSON: "));
+}
