@@ -19,8 +19,8 @@ public:
 
     // The debug text of a field's current value on instance: a primitive's ordinary text, a text itself
     // (absent stays absent), a collection's element count, "NULL" for an absent reference, the short declared
-    // type name for a present one, and the full declared type name for anything else. Public, unlike in the
-    // original helper, because nothing else in the class would call it.
+    // type name for a present one, and the full declared type name for anything else. Public so that debug
+    // views can call it; nothing in the class itself does.
     static std::optional<std::string> ValueToString(const FieldDescriptor& fieldInfo, const Engine::Object& instance);
 };
 

@@ -11,7 +11,10 @@ class StringExtensionMethods {
 public:
     // The class name without its namespace: "ItemStack" for Model.ItemCarrying.ItemStack. The cut is made before
     // any template arguments, whose own dotted names would otherwise leave only their last piece.
-    static std::string_view ToBeautifulString(std::type_index type) { return Engine::ShortName(Engine::DottedTypeName(type)); }
+    static std::string_view ToBeautifulString(std::type_index type)
+    {
+        return Engine::ShortName(Engine::DottedTypeName(type));
+    }
 
     template <class T>
     static std::string_view ToBeautifulString()
