@@ -1,12 +1,20 @@
 #include "gameplay/GameComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "gameplay/MovementRegistration.h"
+#include "model/physics/verlet/VerletRegistration.h"
+#include "persistence/PersistenceRegistration.h"
+#include "view/WheelViewRegistration.h"
 
 namespace Gameplay {
 
 void RegisterGameComponents()
 {
     [[maybe_unused]] auto& registry = Engine::ComponentRegistry::Instance();
+    Persistence::RegisterPersistenceComponents();
+    Model::Physics::Verlet_integration::RegisterVerletComponents();
+    RegisterMovementComponents();
+    View::RegisterWheelViewComponents();
 }
 
 } // namespace Gameplay

@@ -56,6 +56,7 @@ std::string_view Value::TypeName() const
         Object* object = AsObject();
         return object ? object->FullTypeName() : std::string_view("System.Object");
     }
+    case 6: return std::get<EnumValue>(data).fullName;
     default: return {};
     }
 }
@@ -70,6 +71,10 @@ std::string Value::ToString() const
     case 5: {
         Object* object = AsObject();
         return object ? std::string(object->FullTypeName()) : "null";
+    }
+    case 6: {
+        const EnumValue& value = std::get<EnumValue>(data);
+        return value.name(value.number);
     }
     default: return "null";
     }

@@ -94,3 +94,24 @@ TEST(Random, SameSeedSameSequenceAndRangeBounds)
     }
     EXPECT_EQ(a.Range(5, 5), 5);
 }
+
+TEST(Value, EnumerationValuesAreTheirOwnKind)
+{
+    using Sample::Things::EColour;
+    Engine::Value blue(EColour::Blue);
+    EXPECT_TRUE(blue.IsEnum());
+    EXPECT_TRUE(blue.IsEnumOf<EColour>());
+    EXPECT_FALSE(blue.IsInt()) << "an enumeration value is not an int";
+    EXPECT_EQ(blue.AsEnum<EColour>(), EColour::Blue);
+    EXPECT_EQ(blue.TypeName(), "Sample.Things.EColour");
+    EXPECT_EQ(blue.ToString(), "Blue");
+    EXPECT_EQ(blue, Engine::Value(EColour::Blue));
+    EXPECT_FALSE(blue == Engine::Value(EColour::Red));
+    try {
+        (void)blue.AsInt();
+        FAIL();
+    } catch (const Engine::InvalidCastException& e) {
+        EXPECT_STREQ(e.what(), "Specified cast is not valid: Sample.Things.EColour to System.Int32");
+    }
+    EXPECT_THROW((void)Engine::Value(std::int32_t{3}).AsEnum<EColour>(), Engine::InvalidCastException);
+}

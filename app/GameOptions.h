@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+enum class ECommand { Play, Check, Reset };
+
+// Everything the command line can set. Bounds are in simulated time or frames; 0 means unbounded.
+struct GameOptions {
+    ECommand command = ECommand::Play;
+    bool headless = false;
+    bool autoplay = false;
+    std::int64_t frames = 0;
+    double seconds = 0;
+    std::uint64_t seed = 1;
+    std::string savePath;  // empty: the default under the user's data folder
+    std::string levelPath; // empty: the graveyard level under the assets folder
+    std::string assetsPath;
+    std::string screenshotPath;
+    bool yes = false;
+    bool quiet = false;
+    std::vector<std::string> checkFiles;
+};
+
+// Parses the command line. Returns the exit code when the program should stop at once (help, bad options).
+std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options);
+
+} // namespace App

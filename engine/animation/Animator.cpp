@@ -1,0 +1,202 @@
+#include "engine/animation/Animator.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+Animator::Animator() { layers.push_back({std::string(kBaseLayer), 1.0f}); }
+
+void Animator::AddState(AnimationState state)
+{
+    for (auto& existing : states)
+        if (existing.name == state.name) {
+            existing = std::move(state);
+            return;
+        }
+    states.push_back(std::move(state));
+    if (currentState.empty())
+        Play(states.back().name);
+}
+
+const AnimationState* Animator::FindState(std::string_view name) const
+{
+    for (const auto& state : states)
+        if (state.name == name)
+            return &state;
+    return nullptr;
+}
+
+void Animator::SetBool(std::string_view name, bool value)
+{
+    auto found = bools.find(name);
+    if (found == bools.end())
+        bools.emplace(std::string(name), value);
+    else
+        found->second = value;
+}
+
+bool Animator::GetBool(std::string_view name) const
+{
+    auto found = bools.find(name);
+    return found != bools.end() && found->second;
+}
+
+void Animator::SetTrigger(std::string_view name)
+{
+    if (!triggers.contains(name))
+        triggers.emplace(name);
+}
+
+void Animator::ResetTrigger(std::string_view name)
+{
+    if (auto found = triggers.find(name); found != triggers.end())
+        triggers.erase(found);
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const { return triggers.contains(name); }
+
+void Animator::Play(std::string_view stateName)
+{
+    if (!FindState(stateName)) {
+        Log::Error(fmt::format("[Animator] State \"{}\" could not be found", stateName), this);
+        return;
+    }
+    currentState = std::string(stateName);
+    stateTime = 0;
+    atStateStart = true;
+    ++plays;
+}
+
+float Animator::StateTime() const
+{
+    const AnimationState* state = FindState(currentState);
+    if (!state)
+        return 0;
+    if (state->loop && state->length > 0)
+        return static_cast<float>(std::fmod(stateTime, static_cast<double>(state->length)));
+    return static_cast<float>(stateTime);
+}
+
+int Animator::AddLayer(std::string name, float weight)
+{
+    if (int existing = GetLayerIndex(name); existing >= 0)
+        return existing;
+    layers.push_back({std::move(name), weight});
+    return static_cast<int>(layers.size()) - 1;
+}
+
+int Animator::GetLayerIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool Animator::CheckLayer(int index) const
+{
+    if (index >= 0 && index < LayerCount())
+        return true;
+    Log::Error(fmt::format("[Animator] Layer index {} is out of range", index), this);
+    return false;
+}
+
+const std::string& Animator::GetLayerName(int index) const
+{
+    static const std::string none;
+    return CheckLayer(index) ? layers[static_cast<std::size_t>(index)].name : none;
+}
+
+void Animator::SetLayerWeight(int index, float weight)
+{
+    if (CheckLayer(index))
+        layers[static_cast<std::size_t>(index)].weight = weight;
+}
+
+float Animator::GetLayerWeight(int index) const
+{
+    return CheckLayer(index) ? layers[static_cast<std::size_t>(index)].weight : 0.0f;
+}
+
+void Animator::EveryFrame() { Advance(GetScene().DeltaTime()); }
+
+// An event fires once each time the state's time passes it: once for a state that plays through, once per pass
+// for a looping one. Events at time 0 fire as the state begins.
+void Animator::Advance(float seconds)
+{
+    const AnimationState* state = FindState(currentState);
+    if (!state)
+        return;
+    const double length = std::max(state->length, 0.0f);
+    const bool loops = state->loop && length > 0;
+    const double from = stateTime;
+    const double to = loops ? from + seconds : std::min(from + seconds, length);
+    const bool includeStart = atStateStart;
+    stateTime = to;
+    atStateStart = false;
+
+    std::vector<std::pair<double, AnimationEvent>> due;
+    for (const AnimationEvent& event : state->events) {
+        const double at = std::clamp(static_cast<double>(event.time), 0.0, length);
+        const double firstPass = loops ? std::floor(from / length) : 0;
+        const double lastPass = loops ? std::floor(to / length) : 0;
+        for (double pass = firstPass; pass <= lastPass; ++pass) {
+            const double when = pass * length + at;
+            if ((when > from || (includeStart && when == from)) && when <= to)
+                due.emplace_back(when, event);
+        }
+    }
+    if (due.empty())
+        return;
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const std::uint32_t playsBefore = plays;
+    Ref<Animator> self(this);
+    for (const auto& entry : due) {
+        if (!self || plays != playsBefore)
+            return; // an event destroyed the animator or played another state
+        Fire(entry.second);
+    }
+}
+
+void Animator::Fire(const AnimationEvent& event)
+{
+    // The operation is looked up on every component of the node, as an animation event reaches every behaviour
+    // of its object; the list is taken first since an operation may add components.
+    Node& node = GetNode();
+    Scene& scene = GetScene();
+    std::vector<std::pair<Ref<Component>, const OperationInfo*>> receivers;
+    for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
+        Component& component = node.ComponentAt(i);
+        if (component.Destroyed())
+            continue;
+        const ComponentTypeInfo* type = ComponentRegistry::Instance().Find(typeid(component));
+        if (const OperationInfo* operation = type ? type->FindOperation(event.operation) : nullptr)
+            receivers.emplace_back(&component, operation);
+    }
+    if (receivers.empty()) {
+        Log::Error(fmt::format("[Animator] Animation event \"{}\" has no receiver on node \"{}\"", event.operation,
+                               node.Name()),
+                   this);
+        return;
+    }
+    for (auto& [receiver, operation] : receivers) {
+        Component* component = receiver.Get();
+        if (!component)
+            continue;
+        std::span<const Value> arguments;
+        if (!event.argument.IsEmpty())
+            arguments = std::span<const Value>(&event.argument, 1);
+        scene.Guard(*component, "animation event", [&] { operation->invoke(*component, arguments); });
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/animation/AnimationState.h"
+#include "engine/scene/Component.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// The animation controller of a node: bool parameters, triggers, states played by name, layers with weights,
+// and animation events. It keeps what was set, for the game to read back and a renderer to show; triggers stay
+// set until reset, since no transition consumes them.
+class Animator final : public Component {
+public:
+    static constexpr std::string_view kBaseLayer = "Base Layer";
+
+    Animator();
+
+    // A state of the same name is replaced. The first state added plays at once.
+    void AddState(AnimationState state);
+    const AnimationState* FindState(std::string_view name) const;
+
+    void SetBool(std::string_view name, bool value);
+    // False for a parameter never set.
+    bool GetBool(std::string_view name) const;
+
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool IsTriggerSet(std::string_view name) const;
+
+    // Starts the state from its beginning; an unknown name is logged and changes nothing.
+    void Play(std::string_view stateName);
+    // Empty while no state plays.
+    const std::string& CurrentState() const { return currentState; }
+    // Seconds into the current state: wraps for a looping state, stops at the length otherwise.
+    float StateTime() const;
+
+    // Layer 0 is the base layer, weight 1. Adding a name that exists returns its index.
+    int AddLayer(std::string name, float weight = 0);
+    // -1 for a name no layer has.
+    int GetLayerIndex(std::string_view name) const;
+    int LayerCount() const { return static_cast<int>(layers.size()); }
+    const std::string& GetLayerName(int index) const;
+    // An index out of range is logged and changes nothing (or reads 0).
+    void SetLayerWeight(int index, float weight);
+    float GetLayerWeight(int index) const;
+
+    // Moves the current state on by that many seconds and fires the events it passes, in time order.
+    void Advance(float seconds);
+    void EveryFrame() override;
+
+private:
+    struct Layer {
+        std::string name;
+        float weight;
+    };
+
+    void Fire(const AnimationEvent& event);
+    bool CheckLayer(int index) const;
+
+    std::vector<AnimationState> states;
+    std::map<std::string, bool, std::less<>> bools;
+    std::set<std::string, std::less<>> triggers;
+    std::vector<Layer> layers;
+
+    std::string currentState;
+    double stateTime = 0;  // since the state began, not wrapped
+    bool atStateStart = false; // the events at time 0 are still due
+    std::uint32_t plays = 0; // tells an event loop that an event played another state
+};
+
+} // namespace Engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/IJoystick.h"
+
+namespace Gameplay {
+
+// Walks a body along the joystick's direction at a constant speed: screen right is world +x, screen up world +z.
+class Movement : public Engine::Component {
+public:
+    Engine::Ref<Engine::IJoystick> _joystick;
+    Engine::Ref<Engine::Node> _body;
+    float _moveSpeed = 1.0f;
+    // Deflections of this length or less do not move the body.
+    float _distanceToStop = 0.05f;
+
+    void EveryPhysicsStep() override;
+};
+
+} // namespace Gameplay

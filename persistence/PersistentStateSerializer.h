@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/core/Errors.h"
+#include "engine/core/Value.h"
+#include "engine/scene/Component.h"
+#include "persistence/data_access_objects/RepositoryDAO.h"
+#include "persistence/repositories/abstract/IRepository.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace Persistence {
+
+// Binds one key to the repository of saved records and reads and writes the one value stored under it. There is
+// no cached copy: every read goes to the repository and every write goes straight through.
+class PersistentStateSerializer : public Engine::Component {
+public:
+    using StateRepository =
+        Repositories::Abstract::IRepository<std::string, DataAccessObjects::RepositoryDAO>;
+
+    // Injected by the dependency container when the node is set up, before the owners' "on start". The repository
+    // belongs to the composition root and outlives every scene, so a plain pointer is safe here.
+    void SetRepository(StateRepository* value) { repository = value; }
+    StateRepository* Repository() const { return repository; }
+
+    // Designer-set; a dropped stack assigns it at run time before its first read or write.
+    const std::string& Key() const { return key; }
+    void SetKey(std::string value) { key = std::move(value); }
+
+    // Callers test this before reading: the preference store keeps the type entry after RemoveState, so a read
+    // would otherwise give a default instead of "nothing saved".
+    bool StateSerialized() const;
+
+    // The three reads log "[PersistentStateSerializer] INVALID KEY" for an empty key and return a default without
+    // consulting the repository. Writes pass any key through, the empty one included.
+    DataAccessObjects::RepositoryDAO GetStateRaw() const;
+    template <class T>
+    T GetStateGeneric() const;
+    Engine::Value GetStateObject() const;
+
+    void SetStateRaw(const DataAccessObjects::RepositoryDAO& state);
+    // T is always named (SetStateGeneric<std::string>(...)): it is the declared type the record keeps.
+    template <class T>
+    void SetStateGeneric(const std::type_identity_t<T>& data);
+    void SetStateObject(Engine::Value data);
+    void RemoveState();
+
+private:
+    bool CheckKey() const;
+    StateRepository& Target() const;
+
+    StateRepository* repository = nullptr;
+    std::string key;
+};
+
+namespace Detail {
+// Data read back as T. A value type needs data of its own kind; text and object references may be absent.
+template <class T>
+T StateAs(const Engine::Value& data)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        return data.IsEmpty() ? std::string() : data.AsString();
+    } else if constexpr (std::is_pointer_v<T>) {
+        return data.AsObjectOf<std::remove_pointer_t<T>>();
+    } else {
+        if (data.IsEmpty())
+            throw Engine::NullReferenceException("Object reference not set to an instance of an object.");
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            return data.AsInt();
+        else if constexpr (std::is_same_v<T, float>)
+            return data.AsFloat();
+        else if constexpr (std::is_same_v<T, bool>)
+            return data.AsBool();
+        else if constexpr (Engine::NamedEnum<T>)
+            return data.AsEnum<T>();
+        else
+            static_assert(sizeof(T) == 0, "unsupported state type");
+    }
+}
+} // namespace Detail
+
+template <class T>
+T PersistentStateSerializer::GetStateGeneric() const
+{
+    if (!CheckKey())
+        return T{};
+    DataAccessObjects::RepositoryDAO record;
+    if (!Target().TryGet(key, record))
+        return T{};
+    return Detail::StateAs<T>(record.Data);
+}
+
+template <class T>
+void PersistentStateSerializer::SetStateGeneric(const std::type_identity_t<T>& data)
+{
+    Target().AddOrUpdate(key, {&DataAccessObjects::TypeDescriptor::Of<T>(), Engine::Value(data)});
+}
+
+} // namespace Persistence
