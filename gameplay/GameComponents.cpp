@@ -1,6 +1,7 @@
 #include "gameplay/GameComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "gameplay/CombatRegistration.h"
 #include "gameplay/MovementRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
 #include "persistence/PersistenceRegistration.h"
@@ -14,6 +15,7 @@ void RegisterGameComponents()
     Persistence::RegisterPersistenceComponents();
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
+    RegisterCombatComponents();
     View::RegisterWheelViewComponents();
 }
 
