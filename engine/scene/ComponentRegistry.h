@@ -101,8 +101,14 @@ public:
         }
 
         // A designer-set field loaded from scene data; defined in engine/scene_data/FieldCodec.h.
-        template <class Member>
-        Builder& Field(std::string name, Member T::*member);
+        template <class Member, class C>
+        Builder& Field(std::string name, Member C::*member);
+        // A field written through the component's own setter (and read through its getter).
+        template <class V, class C>
+        Builder& Property(std::string name, void (C::*setter)(V), V (C::*getter)() const);
+        // A field with a loader of its own, for data that is not one value (animation states, materials).
+        Builder& Custom(std::string name, std::string expected,
+                        std::function<void(T&, const nlohmann::json&, SceneLoadContext&)> load);
 
         ComponentTypeInfo& Info() { return info; }
 
