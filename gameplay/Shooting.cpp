@@ -127,7 +127,7 @@ Engine::Node* Shooting::CreateBullet()
     const Engine::Node* spawnPoint = _bulletSpawnPoint.Get();
     if (!_trailPrefab || !spawnPoint)
         return nullptr;
-    return &_trailPrefab->Instantiate(GetScene(), spawnPoint->Position(), Engine::Math::Identity, nullptr);
+    return &_trailPrefab.Instantiate(GetScene(), spawnPoint->Position(), Engine::Math::Identity, nullptr);
 }
 
 void Shooting::SetFlash(bool visible)

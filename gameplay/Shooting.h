@@ -4,10 +4,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "engine/time/Routine.h"
-#include "gameplay/IObjectTemplate.h"
-
-#include <memory>
 
 namespace Engine {
 class Node;
@@ -20,7 +18,7 @@ namespace Gameplay {
 class Shooting : public Engine::Component {
 public:
     Engine::Event<> _onShootingFinished;
-    std::shared_ptr<IObjectTemplate> _trailPrefab;
+    Engine::ObjectTemplate _trailPrefab;
     Engine::Ref<Engine::Node> _rifleFlash;
     Engine::Ref<Engine::Node> _bulletSpawnPoint;
     float _rotationSpeed = 270;

@@ -3,8 +3,8 @@
 #include "engine/physics/Collider.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/DetectEnemy.h"
-#include "gameplay/IObjectTemplate.h"
 #include "gameplay/Shooting.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "gameplay/ZombieFixture.h"
 
 #include <memory>
@@ -12,21 +12,20 @@
 
 namespace GameplayTesting {
 
-// Builds bullets as the scene's template would: a node with a Bullet and a collider, and keeps handles to them.
-struct BulletTemplate : Gameplay::IObjectTemplate {
+// A bullet as the scene's template holds one: a Bullet and a collider. Every instance is recorded with the
+// frame that made it.
+struct BulletTemplate {
     std::vector<Engine::Ref<Engine::Node>> made;
     std::vector<std::int64_t> frames;
 
-    Engine::Node& Instantiate(Engine::Scene& scene, Engine::Vec3 position, Engine::Quat rotation,
-                              Engine::Node* parent) override
+    Engine::ObjectTemplate Make()
     {
-        Engine::Node& node = scene.CreateNode("Bullet", parent);
-        node.SetPositionAndRotation(position, rotation);
-        node.AddComponent<Gameplay::Bullet>();
-        node.AddComponent<Engine::Collider>().radius = 0.1f;
-        made.emplace_back(node);
-        frames.push_back(scene.FrameCount());
-        return node;
+        return Engine::ObjectTemplate::WithRoot("Bullet", [this](Engine::Node& root) {
+            root.AddComponent<Gameplay::Bullet>();
+            root.AddComponent<Engine::Collider>().radius = 0.1f;
+            made.emplace_back(root);
+            frames.push_back(root.GetScene().FrameCount());
+        });
     }
 };
 
@@ -38,7 +37,7 @@ struct ShooterScene : CombatScene {
         auto setup = scene.BeginSetup();
         shooterNode.AddComponent<Engine::Animator>();
         shooting = &shooterNode.AddComponentWith<Gameplay::Shooting>([&](Gameplay::Shooting& s) {
-            s._trailPrefab = bullets;
+            s._trailPrefab = bullets->Make();
             s._rifleFlash = flash;
             s._bulletSpawnPoint = spawnPoint;
         });
