@@ -16,6 +16,7 @@ void RegisterCombatComponents()
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<Shooting>()
         .Field("_onShootingFinished", &Shooting::_onShootingFinished)
+        .Field("_trailPrefab", &Shooting::_trailPrefab)
         .Field("_rifleFlash", &Shooting::_rifleFlash)
         .Field("_bulletSpawnPoint", &Shooting::_bulletSpawnPoint)
         .Field("_rotationSpeed", &Shooting::_rotationSpeed)

@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "gameplay/CombatRegistration.h"
 #include "gameplay/MovementRegistration.h"
+#include "gameplay/SceneReactionRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
 #include "persistence/PersistenceRegistration.h"
 #include "view/WheelViewRegistration.h"
@@ -16,6 +17,7 @@ void RegisterGameComponents()
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
     RegisterCombatComponents();
+    RegisterSceneReactionComponents();
     View::RegisterWheelViewComponents();
 }
 

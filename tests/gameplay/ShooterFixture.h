@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/physics/Collider.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/DetectEnemy.h"
 #include "gameplay/Shooting.h"
-#include "engine/scene/ObjectTemplate.h"
 #include "gameplay/ZombieFixture.h"
 
 #include <memory>
