@@ -22,7 +22,8 @@ struct BulletTest : GameplayTesting::CombatScene {
     BulletTest()
     {
         zombieNode.SetPosition({10, 0, 0});
-        wallNode.SetPosition({-10, 0, 0}); listener._onBulletHit.Add(Engine::Delegate<>::Lambda(this, [this] { ++hits; }));
+        wallNode.SetPosition({-10, 0, 0});
+        listener._onBulletHit.Add(Engine::Delegate<>::Lambda(this, [this] { ++hits; }));
     }
 };
 

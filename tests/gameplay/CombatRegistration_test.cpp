@@ -37,8 +37,9 @@ const OperationCase kOperations[] = {
 // Die by an animation event.
 constexpr const char* kLevel = R"({"layers": ["trigger"], "nodes": [
   {"name": "Rifleman", "components": [
-    {"type": "Animator", "fields": {"states": [{"name": "Idle", "length": 1, "loop": true},
-                                               {"name": "Dying", "length": 1, "events": [{"time": 0, "operation": "Die"}]}]}},
+    {"type": "Animator", "fields": {"states": [
+      {"name": "Idle", "length": 1, "loop": true},
+      {"name": "Dying", "length": 1, "events": [{"time": 0, "operation": "Die"}]}]}},
     {"type": "Collider", "fields": {"radius": 5}},
     {"type": "Shooting", "fields": {"_trailPrefab": "templates/bullet.json", "_rifleFlash": "Rifleman/Flash",
       "_bulletSpawnPoint": "Rifleman/Muzzle", "_delayBetweenShots": 0.1,
@@ -49,14 +50,15 @@ constexpr const char* kLevel = R"({"layers": ["trigger"], "nodes": [
    "children": [{"name": "Model", "components": [{"type": "Animator"}], "children": [
      {"name": "Body", "components": [
        {"type": "SkinnedMeshRenderer"},
-       {"type": "Animator", "fields": {"states": [{"name": "Walk", "length": 1, "loop": true}, {"name": "death", "length": 2}]}},
+       {"type": "Animator", "fields": {"states": [
+         {"name": "Walk", "length": 1, "loop": true}, {"name": "death", "length": 2}]}},
        {"type": "Collider", "fields": {"radius": 0.5}},
        {"type": "ZombieHP", "fields": {"hp": 2, "animator": "Zombie/Model/Body"}},
        {"type": "BulletListener", "fields": {"_onBulletHit": [
          {"node": "Zombie/Model/Body", "component": "ZombieHP", "operation": "ReceiveBullet"}]}}]}]}]}]})";
 
-constexpr const char* kBullet =
-    R"({"nodes": [{"name": "Bullet", "components": [{"type": "Bullet"}, {"type": "Collider", "fields": {"radius": 0.1}}]}]})";
+constexpr const char* kBullet = R"({"nodes": [{"name": "Bullet", "components": [
+  {"type": "Bullet"}, {"type": "Collider", "fields": {"radius": 0.1}}]}]})";
 
 } // namespace
 

@@ -162,3 +162,16 @@ TEST_F(DetectEnemyTest, BulletsKillAZombieWiredToItsListener)
     }
     EXPECT_TRUE(log.Errors().empty());
 }
+
+TEST_F(DetectEnemyTest, AShotFiredDuringContactDeliveryHitsToo)
+{
+    shooting->_delayBetweenShots = 0; // the burst fires inside the contact stay that starts it
+    auto zombie = ZombieAt({0, 0, 3}, 1);
+    auto& listener = zombie.body->AddComponent<Gameplay::BulletListener>();
+    listener._onBulletHit.Add<&Gameplay::ZombieHP::ReceiveBullet>(zombie.hp);
+    Frames(2);
+    ASSERT_EQ(bullets->made.size(), 1u);
+    Frames(30);
+    EXPECT_TRUE(zombie.hp->dead);
+    EXPECT_FALSE(bullets->made[0]);
+}
