@@ -31,7 +31,12 @@ TEST_F(EnableAnimLayerTest, AnimationEventsSwitchTheUpperBodyLayer)
 {
     const int upperBody = animator.AddLayer("UpperBody");
     // The shooting clip turns the layer on as it starts and off at its end.
-    animator.AddState({"Shoot", 0.5f, false, {{0, "EnableLayer", {}}, {0.5f, "DisableLayer", {}}}});
+    Engine::AnimationState shoot;
+    shoot.name = "Shoot";
+    shoot.length = 0.5f;
+    shoot.events.push_back({0, "EnableLayer", {}});
+    shoot.events.push_back({0.5f, "DisableLayer", {}});
+    animator.AddState(shoot);
     scene.Step(0.25f);
     EXPECT_EQ(layer.GetAnimator(), &animator);
     EXPECT_FLOAT_EQ(animator.GetLayerWeight(upperBody), 1);

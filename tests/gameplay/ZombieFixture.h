@@ -26,6 +26,15 @@ struct Zombie {
     Engine::SkinnedMeshRenderer* mesh = nullptr;
 };
 
+inline Engine::AnimationState State(std::string name, float length, bool loop = false)
+{
+    Engine::AnimationState state;
+    state.name = std::move(name);
+    state.length = length;
+    state.loop = loop;
+    return state;
+}
+
 inline constexpr Engine::Rgba kSkin{0.2f, 0.6f, 0.2f, 1};
 
 struct ZombieOptions {
@@ -46,8 +55,8 @@ inline Zombie MakeZombie(Engine::Scene& scene, ZombieOptions options = {})
     zombie.mesh->GetMaterial().mainColor = kSkin;
     if (options.hitAnimator) {
         zombie.hitAnimator = &zombie.body->AddComponent<Engine::Animator>();
-        zombie.hitAnimator->AddState({"Idle", 1, true, {}});
-        zombie.hitAnimator->AddState({"death", 2, false, {}});
+        zombie.hitAnimator->AddState(State("Idle", 1, true));
+        zombie.hitAnimator->AddState(State("death", 2));
     }
     zombie.hp = &zombie.body->AddComponentWith<Gameplay::ZombieHP>([&](Gameplay::ZombieHP& hp) {
         hp.hp = options.hp;
