@@ -1,7 +1,9 @@
 #include "gameplay/GameComponents.h"
 
 #include "engine/scene_data/EngineComponents.h"
+#include "gameplay/CombatRegistration.h"
 #include "gameplay/MovementRegistration.h"
+#include "gameplay/SceneReactionRegistration.h"
 #include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
 #include "persistence/PersistenceRegistration.h"
@@ -16,6 +18,8 @@ void RegisterGameComponents()
     Model::ItemCarrying::RegisterItemCarryingComponents();
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
+    RegisterCombatComponents();
+    RegisterSceneReactionComponents();
     View::RegisterWheelViewComponents();
 }
 
