@@ -108,7 +108,7 @@ constexpr int kShadowSegments = 16;
 
 } // namespace
 
-SceneRenderer::SceneRenderer() : lightDirection(glm::normalize(Vec3(0.45f, -1.0f, 0.35f)))
+SceneRenderer::SceneRenderer() : lightDirection(glm::normalize(Vec3(0.5f, -1.0f, 0.8f)))
 {
     litProgram = Link(kLitVertex, kLitFragment);
     colorProgram = Link(kColorVertex, kColorFragment);
