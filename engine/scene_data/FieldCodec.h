@@ -9,6 +9,8 @@
 #include "engine/curve/AnimationCurve.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ObjectTemplate.h"
+#include "engine/scene_data/TemplateLibrary.h"
 #include "engine/scene_data/SceneLoadContext.h"
 
 #include <fmt/format.h>
@@ -280,6 +282,29 @@ struct FieldCodec<AnimationCurve> {
     static Value Read(const AnimationCurve&) { return {}; }
 };
 
+// An object template named by its file under the assets folder: "templates/corpse.json".
+template <>
+struct FieldCodec<ObjectTemplate> {
+    static std::string Expected() { return "a template file path"; }
+    static bool Load(ObjectTemplate& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (!json.is_string()) {
+            context.Error("expected a template file path, found " + DescribeJson(json));
+            return false;
+        }
+        if (!context.Templates()) {
+            context.Error("templates cannot be named here (no template library)");
+            return false;
+        }
+        std::vector<std::string> errors;
+        field = context.Templates()->Get(json.get<std::string>(), errors);
+        for (const auto& error : errors)
+            context.Error("in the template: " + error);
+        return errors.empty();
+    }
+    static Value Read(const ObjectTemplate& field) { return field ? Value(field.Name()) : Value(); }
+};
+
 // Wires a scene event to registered operations: [{"node": path, "component": type, "operation": name,
 // "args": [...]}]. "component": "Node" reaches the node itself ("SetActive").
 void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context,
@@ -323,9 +348,9 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string 
 }
 
 template <class T>
-template <class V, class C>
+template <class V, class G, class C>
 ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Property(std::string name, void (C::*setter)(V),
-                                                                      V (C::*getter)() const)
+                                                                      G (C::*getter)() const)
 {
     static_assert(std::is_base_of_v<C, T>, "the property belongs to another class");
     using Plain = std::remove_cvref_t<V>;
