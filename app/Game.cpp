@@ -1,0 +1,185 @@
+#include "app/Game.h"
+
+#include "engine/core/Log.h"
+#include "engine/prefs/MemoryPreferenceStore.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
+#include "engine/scene_data/SceneLoader.h"
+#include "engine/ui/Slider.h"
+#include "gameplay/GameComponents.h"
+#include "gameplay/SceneReactionRegistration.h"
+#include "gameplay/ZombieHP.h"
+#include "gameplay/level/DropStackAction.h"
+#include "gameplay/level/ZombieSpawner.h"
+#include "model/item_carrying/CarryableItemDump.h"
+#include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/DynamicStackManager.h"
+#include "persistence/PersistentStateSerializer.h"
+#include "persistence/settings/CarryableItemsSettings.h"
+#include "persistence/settings/PoolingInstaller.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace App {
+
+namespace {
+
+template <class T>
+void ForEachComponent(Engine::Scene& scene, const std::function<void(T&)>& visit)
+{
+    std::vector<T*> found;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i)
+        scene.Root(i).GetComponentsInChildren<T>(found, true);
+    for (T* component : found)
+        visit(*component);
+}
+
+} // namespace
+
+Game::Game(GameOptions gameOptions) : options(std::move(gameOptions)) {}
+
+Game::~Game()
+{
+    // The scene goes first: its components still call into the services while they are torn down.
+    scene.reset();
+}
+
+std::filesystem::path Game::FindAssets(const std::string& option)
+{
+    if (!option.empty())
+        return option;
+    if (const char* fromEnvironment = std::getenv("GRAVEKEEPER_ASSETS"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    return GK_DEFAULT_ASSETS_DIR;
+}
+
+bool Game::OpenSave(std::string& error)
+{
+    savePath = options.savePath.empty() ? Engine::SqlitePreferenceStore::DefaultSavePath()
+                                        : std::filesystem::path(options.savePath);
+    auto opened = Engine::SqlitePreferenceStore::Open(savePath);
+    if (opened) {
+        store = std::move(opened.store);
+        persistent = true;
+    } else {
+        // The player can still play; nothing of this run is kept, and the file is left as it is.
+        notices.push_back(opened.error);
+        notices.push_back("Playing without saving: progress of this run will not be kept.");
+        store = std::make_unique<Engine::MemoryPreferenceStore>();
+        persistent = false;
+    }
+    countingStore = std::make_unique<CountingPreferenceStore>(*store);
+    repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+    (void)error;
+    return true;
+}
+
+bool Game::BuildPools(std::string& error)
+{
+    auto loaded = Persistence::Settings::CarryableItemsSettings::LoadFile(assetsPath / "settings/items.json", *templates);
+    if (!loaded.Ok()) {
+        error = fmt::format("{}", fmt::join(loaded.errors, "\n"));
+        return false;
+    }
+    Persistence::Settings::PoolingInstaller::Install(loaded.settings, container, *scene);
+    return true;
+}
+
+bool Game::Start(std::string& error)
+{
+    Gameplay::RegisterGameComponents();
+    assetsPath = FindAssets(options.assetsPath);
+    if (!std::filesystem::is_directory(assetsPath)) {
+        error = fmt::format("{}: the assets folder is missing (set --assets or GRAVEKEEPER_ASSETS)",
+                            assetsPath.string());
+        return false;
+    }
+    if (!OpenSave(error))
+        return false;
+
+    Engine::SceneSettings settings;
+    settings.seed = options.seed;
+    scene = std::make_unique<Engine::Scene>(settings);
+    templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
+
+    using Serializer = Persistence::PersistentStateSerializer;
+    container.Bind<Serializer::StateRepository>(*repository);
+    container.Declare(&Serializer::repository, "repository");
+    analyticsSettings = Engine::AnalyticsSettings::FromEnvironment();
+    container.Bind<Engine::ISocialSdk>(social);
+    container.Bind<Engine::IAnalyticsSdk>(analytics);
+    container.Bind<Engine::AnalyticsSettings>(analyticsSettings);
+    Gameplay::DeclareStartUpInjections(container);
+    container.Install(*scene);
+
+    if (!BuildPools(error))
+        return false;
+
+    std::filesystem::path level =
+        options.levelPath.empty() ? assetsPath / "levels/graveyard.json" : std::filesystem::path(options.levelPath);
+    Engine::SceneLoader loader(templates.get());
+    Engine::LoadResult result = loader.LoadFile(*scene, level);
+    if (!result.Ok()) {
+        error = fmt::format("{}", fmt::join(result.errors, "\n"));
+        return false;
+    }
+    WatchStats();
+    return true;
+}
+
+void Game::WatchStats()
+{
+    using Model::ItemCarrying::CarryableItem;
+    using Model::ItemCarrying::CarryableItemDump;
+    ForEachComponent<CarryableItemDump>(*scene, [this](CarryableItemDump& dump) {
+        dump.OnItemDumped.Add(Engine::Delegate<CarryableItem&>::Lambda(this, [this](CarryableItem&) {
+            ++stats.itemsDelivered;
+        }));
+        dump.OnFull.Add(Engine::Delegate<>::Lambda(this, [this] { ++stats.gravesFilled; }));
+    });
+    ForEachComponent<Engine::Slider>(*scene, [this](Engine::Slider& slider) {
+        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) { ++stats.hitsTaken; }));
+    });
+}
+
+void Game::CountRestored()
+{
+    using Model::ItemCarrying::CarryableItemSlot;
+    ForEachComponent<CarryableItemSlot>(*scene, [this](CarryableItemSlot& slot) {
+        if (slot.Occupied() && slot.GetComponent<Persistence::PersistentStateSerializer>())
+            ++stats.restoredSlots;
+    });
+    ForEachComponent<Model::ItemCarrying::CarryableItemDump>(*scene, [this](Model::ItemCarrying::CarryableItemDump& dump) {
+        auto* serializer = dump.GetComponent<Persistence::PersistentStateSerializer>();
+        if (serializer && serializer->StateSerialized())
+            ++stats.restoredDumps;
+    });
+    ForEachComponent<Model::ItemCarrying::DynamicStackManager>(
+        *scene, [this](Model::ItemCarrying::DynamicStackManager& manager) { stats.restoredStacks += manager.StackCount(); });
+}
+
+void Game::Step(float deltaTime)
+{
+    scene->Step(deltaTime);
+    if (!countedRestored) {
+        // Everything restores in its start, which the first frame runs.
+        countedRestored = true;
+        CountRestored();
+    }
+    std::uint64_t killed = 0;
+    ForEachComponent<Gameplay::ZombieSpawner>(*scene, [&killed](Gameplay::ZombieSpawner& spawner) {
+        killed += spawner.Killed();
+    });
+    stats.zombiesKilled = killed;
+}
+
+void Game::DropStack()
+{
+    ForEachComponent<Gameplay::DropStackAction>(*scene, [this](Gameplay::DropStackAction& action) {
+        if (action.Drop())
+            ++stats.stacksDropped;
+    });
+}
+
+} // namespace App
