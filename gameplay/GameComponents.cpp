@@ -1,6 +1,6 @@
 #include "gameplay/GameComponents.h"
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene_data/EngineComponents.h"
 #include "gameplay/MovementRegistration.h"
 #include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
@@ -11,12 +11,12 @@ namespace Gameplay {
 
 void RegisterGameComponents()
 {
-    [[maybe_unused]] auto& registry = Engine::ComponentRegistry::Instance();
+    Engine::RegisterEngineComponents();
     Persistence::RegisterPersistenceComponents();
+    Model::ItemCarrying::RegisterItemCarryingComponents();
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
     View::RegisterWheelViewComponents();
-    Model::ItemCarrying::RegisterItemCarryingComponents();
 }
 
 } // namespace Gameplay

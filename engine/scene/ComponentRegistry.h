@@ -106,8 +106,8 @@ public:
         template <class Member, class C>
         Builder& Field(std::string name, Member C::*member);
         // A field written through the component's own setter (and read through its getter).
-        template <class V, class C>
-        Builder& Property(std::string name, void (C::*setter)(V), V (C::*getter)() const);
+        template <class V, class G, class C>
+        Builder& Property(std::string name, void (C::*setter)(V), G (C::*getter)() const);
         // A field with a loader of its own, for data that is not one value (animation states, materials).
         Builder& Custom(std::string name, std::string expected,
                         std::function<void(T&, const nlohmann::json&, SceneLoadContext&)> load);

@@ -49,6 +49,8 @@ bool LoadState(AnimationState& state, const nlohmann::json& json, SceneLoadConte
             FieldCodec<float>::Load(state.length, *it, context);
         else if (it.key() == "loop")
             FieldCodec<bool>::Load(state.loop, *it, context);
+        else if (it.key() == "next")
+            FieldCodec<std::string>::Load(state.next, *it, context);
         else if (it.key() == "events") {
             if (!it->is_array()) {
                 context.Error("expected an array of events {\"time\", \"operation\"}, found " + DescribeJson(*it));
@@ -72,7 +74,7 @@ bool LoadState(AnimationState& state, const nlohmann::json& json, SceneLoadConte
                 state.events.push_back(std::move(event));
             }
         } else {
-            context.Error("unknown state key (expected name, length, loop, events)");
+            context.Error("unknown state key (expected name, length, loop, next, events)");
         }
     }
     return true;
@@ -98,6 +100,25 @@ void RegisterEngineComponents()
                         AnimationState state;
                         if (LoadState(state, json[i], context))
                             animator.AddState(std::move(state));
+                    }
+                })
+        .Custom("transitions", "an array of {\"trigger\", \"state\"}",
+                [](Animator& animator, const nlohmann::json& json, SceneLoadContext& context) {
+                    if (!json.is_array()) {
+                        context.Error("expected an array of transitions, found " + DescribeJson(json));
+                        return;
+                    }
+                    for (std::size_t i = 0; i < json.size(); ++i) {
+                        SceneLoadContext::Scope scope(context, i);
+                        const auto& spec = json[i];
+                        if (!spec.is_object() || !spec.contains("trigger") || !spec.contains("state") ||
+                            !spec["trigger"].is_string() || !spec["state"].is_string()) {
+                            context.Error("expected a transition {\"trigger\", \"state\"}, found " +
+                                          DescribeJson(spec));
+                            continue;
+                        }
+                        animator.AddTriggerTransition(spec["trigger"].get<std::string>(),
+                                                      spec["state"].get<std::string>());
                     }
                 })
         .Custom("layers", "an array of layers {\"name\", \"weight\"}",

@@ -348,9 +348,9 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string 
 }
 
 template <class T>
-template <class V, class C>
+template <class V, class G, class C>
 ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Property(std::string name, void (C::*setter)(V),
-                                                                      V (C::*getter)() const)
+                                                                      G (C::*getter)() const)
 {
     static_assert(std::is_base_of_v<C, T>, "the property belongs to another class");
     using Plain = std::remove_cvref_t<V>;
