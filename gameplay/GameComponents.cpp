@@ -6,6 +6,7 @@
 #include "gameplay/SceneReactionRegistration.h"
 #include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
+#include "model/prefab_management/PrefabManagementRegistration.h"
 #include "persistence/PersistenceRegistration.h"
 #include "view/WheelViewRegistration.h"
 
@@ -16,6 +17,7 @@ void RegisterGameComponents()
     Engine::RegisterEngineComponents();
     Persistence::RegisterPersistenceComponents();
     Model::ItemCarrying::RegisterItemCarryingComponents();
+    Model::Prefab_management::RegisterPrefabManagementComponents();
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
     RegisterCombatComponents();

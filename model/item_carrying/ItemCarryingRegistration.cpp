@@ -3,9 +3,14 @@
 #include "engine/scene_data/FieldCodec.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItem.h"
+#include "model/item_carrying/CarryableItemDump.h"
+#include "model/item_carrying/CarryableItemOnDemandSpawner.h"
 #include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/CarryableItemSlotDumpWrap.h"
+#include "model/item_carrying/CarryableItemSpawner.h"
 #include "model/item_carrying/ItemCarrier.h"
 #include "model/item_carrying/ItemStack.h"
+#include "model/item_carrying/StackSpawner.h"
 
 namespace Model::ItemCarrying {
 
@@ -32,6 +37,17 @@ void RegisterItemCarryingComponents()
         .Field("carrier", &CarryableDetector::carrier)
         .Field("unloadingToDumpsAllowed", &CarryableDetector::unloadingToDumpsAllowed)
         .Field("carriersUnloadingToAllowed", &CarryableDetector::carriersUnloadingToAllowed);
+    registry.Register<CarryableItemDump>()
+        .Field("targetItemTypes", &CarryableItemDump::targetItemTypes)
+        .Field("placeTarget", &CarryableItemDump::placeTarget)
+        .Field("amountCanAccept", &CarryableItemDump::amountCanAccept);
+    registry.Register<CarryableItemSlotDumpWrap>().Field("_carryableItemSlot",
+                                                         &CarryableItemSlotDumpWrap::_carryableItemSlot);
+    registry.Register<CarryableItemSpawner>()
+        .Field("itemType", &CarryableItemSpawner::itemType)
+        .Field("recepients", &CarryableItemSpawner::recepients);
+    registry.Register<StackSpawner>().Field("spawner", &StackSpawner::spawner);
+    registry.Register<CarryableItemOnDemandSpawner>().Field("recepients", &CarryableItemOnDemandSpawner::recepients);
 }
 
 } // namespace Model::ItemCarrying
