@@ -30,8 +30,9 @@ public:
         auto found = std::find(handlers->rbegin(), handlers->rend(), handler);
         if (found == handlers->rend())
             return;
-        Unshare();
+        // Index first: when a raise shares the list, Unshare replaces it and the iterator would be stale.
         auto index = std::distance(found, handlers->rend()) - 1;
+        Unshare();
         handlers->erase(handlers->begin() + index);
     }
 

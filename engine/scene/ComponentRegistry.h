@@ -53,6 +53,8 @@ T FromValue(const Value& value)
         return value.IsInt() ? static_cast<float>(value.AsInt()) : value.AsFloat();
     else if constexpr (std::is_same_v<Plain, std::string> || std::is_same_v<Plain, std::string_view>)
         return value.AsString();
+    else if constexpr (std::is_enum_v<Plain>) // scene data passes enumerations as their numbers
+        return static_cast<Plain>(value.AsInt());
     else if constexpr (std::is_pointer_v<Plain>)
         return value.AsObjectOf<std::remove_pointer_t<Plain>>();
     else

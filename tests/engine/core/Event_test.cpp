@@ -81,6 +81,26 @@ TEST(Event, RaiseUsesTheListAsItStoodWhenTheRaiseBegan)
     EXPECT_EQ(log, (std::vector<std::string>{"added during raise"}));
 }
 
+TEST(Event, HandlerRemovingItselfDuringARaiseRemovesExactlyItself)
+{
+    std::vector<std::string> log;
+    Event<> event;
+    int first = 0, self = 0, last = 0;
+    event.Add(Delegate<>::Lambda(&first, [&] { log.push_back("first"); }));
+    Delegate<> removeSelf = Delegate<>::Lambda(&self, [&] {
+        log.push_back("self");
+        event.Remove(Delegate<>::Lambda(&self, [&] {})); // a different closure: nothing to remove
+        event.Remove(removeSelf);
+    });
+    event.Add(removeSelf);
+    event.Add(Delegate<>::Lambda(&last, [&] { log.push_back("last"); }));
+
+    event.Raise();
+    event.Raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "self", "last", "first", "last"}));
+    EXPECT_EQ(event.Count(), 2u);
+}
+
 TEST(Event, CopiesAreIndependentValues)
 {
     std::vector<std::string> log;
