@@ -2,6 +2,7 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "gameplay/MovementRegistration.h"
+#include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
 #include "persistence/PersistenceRegistration.h"
 #include "view/WheelViewRegistration.h"
@@ -15,6 +16,7 @@ void RegisterGameComponents()
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
     View::RegisterWheelViewComponents();
+    Model::ItemCarrying::RegisterItemCarryingComponents();
 }
 
 } // namespace Gameplay

@@ -132,3 +132,27 @@ TEST(Event, SameLambdaExpressionWithSameReceiverComparesEqual)
     EXPECT_TRUE(event.Contains(make(&r2)));
     EXPECT_FALSE(event.Contains(make(&r1)));
 }
+
+TEST(Event, HandlerRemovingItselfByNameDuringARaiseRemovesOnlyItself)
+{
+    struct SelfRemover {
+        Event<>* event;
+        std::vector<std::string>* log;
+        std::string name;
+        void OnRaised()
+        {
+            log->push_back(name);
+            event->Remove<&SelfRemover::OnRaised>(this);
+        }
+    };
+    std::vector<std::string> log;
+    Event<> event;
+    SelfRemover a{&event, &log, "a"}, b{&event, &log, "b"}, c{&event, &log, "c"};
+    event.Add<&SelfRemover::OnRaised>(&a);
+    event.Add<&SelfRemover::OnRaised>(&b);
+    event.Add<&SelfRemover::OnRaised>(&c);
+
+    event.Raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(event.Empty());
+}
