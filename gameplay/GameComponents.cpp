@@ -5,7 +5,9 @@
 #include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
 #include "persistence/PersistenceRegistration.h"
+#include "view/AnimatedViewRegistration.h"
 #include "view/WheelViewRegistration.h"
+#include "view_model/ViewModelRegistration.h"
 
 namespace Gameplay {
 
@@ -17,6 +19,8 @@ void RegisterGameComponents()
     RegisterMovementComponents();
     View::RegisterWheelViewComponents();
     Model::ItemCarrying::RegisterItemCarryingComponents();
+    ViewModel::RegisterViewModelComponents();
+    View::RegisterAnimatedViewComponents();
 }
 
 } // namespace Gameplay

@@ -1,6 +1,8 @@
 #include "model/item_carrying/ItemCarryingRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene_data/FieldCodec.h"
+#include "model/item_carrying/AdjustableSlotPositions.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -20,6 +22,9 @@ void RegisterItemCarryingComponents()
     registry.Register<ItemStack>();
     registry.Register<ItemCarrier>();
     registry.Register<CarryableDetector>();
+    registry.Register<AdjustableSlotPositions>()
+        .Field("stack", &AdjustableSlotPositions::stack)
+        .Field("defaultHeight", &AdjustableSlotPositions::defaultHeight);
 }
 
 } // namespace Model::ItemCarrying
