@@ -2,24 +2,25 @@
 
 #include <gtest/gtest.h>
 
-namespace Model::Abstract::State_Machine {
-struct BasicTransitionEvent {};
+// Names of their own: a test type must never share a name with a game type.
+namespace Sample::Nested::Deeper {
+struct Transition {};
 template <class T>
 struct Holder {};
-} // namespace Model::Abstract::State_Machine
+} // namespace Sample::Nested::Deeper
 
-struct Unscoped {};
+struct UnscopedHelperSample {};
 
 using Helpers::StringExtensionMethods;
 
 TEST(StringExtensionMethods, ToBeautifulStringKeepsTheLastDottedPiece)
 {
-    namespace SM = Model::Abstract::State_Machine;
-    EXPECT_EQ(StringExtensionMethods::ToBeautifulString<SM::BasicTransitionEvent>(), "BasicTransitionEvent");
-    EXPECT_EQ(StringExtensionMethods::ToBeautifulString<Unscoped>(), "Unscoped");
+    namespace SM = Sample::Nested::Deeper;
+    EXPECT_EQ(StringExtensionMethods::ToBeautifulString<SM::Transition>(), "Transition");
+    EXPECT_EQ(StringExtensionMethods::ToBeautifulString<UnscopedHelperSample>(), "UnscopedHelperSample");
     EXPECT_EQ(StringExtensionMethods::ToBeautifulString("Model.ItemCarrying.ItemStack"), "ItemStack");
     EXPECT_EQ(StringExtensionMethods::ToBeautifulString("ItemStack"), "ItemStack");
     // Template arguments' own dots do not cut the name.
-    EXPECT_EQ(StringExtensionMethods::ToBeautifulString<SM::Holder<SM::BasicTransitionEvent>>(),
-              "Holder<Model.Abstract.State_Machine.BasicTransitionEvent>");
+    EXPECT_EQ(StringExtensionMethods::ToBeautifulString<SM::Holder<SM::Transition>>(),
+              "Holder<Sample.Nested.Deeper.Transition>");
 }
