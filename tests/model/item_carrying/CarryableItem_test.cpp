@@ -18,7 +18,8 @@ TEST(CarryableItem, SettingCurrentSlotRaisesEveryTime)
     item.SetCurrentSlot(&slot);
     item.SetCurrentSlot(nullptr);
     item.SetCurrentSlot(nullptr);
-    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"item slot:S", "item slot:S", "item slot:none", "item slot:none"}));
+    EXPECT_EQ(recorder.Take(),
+              (std::vector<std::string>{"item slot:S", "item slot:S", "item slot:none", "item slot:none"}));
 }
 
 TEST(CarryableItem, CurrentSlotReadsNoneOnceThePlaceIsDestroyed)

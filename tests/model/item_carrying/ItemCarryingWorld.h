@@ -4,9 +4,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
 #include "model/item_carrying/CarryableItem.h"
+#include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/ItemCarrier.h"
 #include "model/item_carrying/ItemStack.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -16,7 +19,10 @@ namespace ItemCarryingTests {
 
 using Model::ItemCarrying::CarryableItem;
 using Model::ItemCarrying::CarryableItemSlot;
+using Model::ItemCarrying::CarryableDetector;
+using Model::ItemCarrying::ECarrierType;
 using Model::ItemCarrying::ECarryable;
+using Model::ItemCarrying::ItemCarrier;
 using Model::ItemCarrying::ISlot;
 using Model::ItemCarrying::ItemStack;
 
@@ -29,19 +35,24 @@ struct Recorder {
 
     void Follow(ISlot& slot)
     {
-        const std::string name = NameOf(&slot);
-        using Handler = Engine::Delegate<CarryableItem&>;
-        slot.OnItemAccepted().Add(Handler::Lambda(this, [this, name](CarryableItem& item) { Note(name + " accepted:" + NameOf(item)); }));
-        slot.OnItemFreed().Add(Handler::Lambda(this, [this, name](CarryableItem& item) { Note(name + " freed:" + NameOf(item)); }));
-        slot.OnItemPlaced().Add(Handler::Lambda(this, [this, name](CarryableItem& item) { Note(name + " placed:" + NameOf(item)); }));
-        slot.OnItemDisplaced().Add(Handler::Lambda(this, [this, name](CarryableItem& item) { Note(name + " displaced:" + NameOf(item)); }));
+        Follow(slot.OnItemAccepted(), NameOf(&slot) + " accepted:");
+        Follow(slot.OnItemFreed(), NameOf(&slot) + " freed:");
+        Follow(slot.OnItemPlaced(), NameOf(&slot) + " placed:");
+        Follow(slot.OnItemDisplaced(), NameOf(&slot) + " displaced:");
+    }
+
+    void Follow(Engine::Event<CarryableItem&>& event, std::string prefix)
+    {
+        // The event is the receiver, so one recorder can follow many events with the same lambda.
+        event.Add(Engine::Delegate<CarryableItem&>::Lambda(
+            &event, [this, prefix](CarryableItem& item) { Note(prefix + NameOf(item)); }));
     }
 
     void Follow(CarryableItem& item)
     {
         const std::string name = NameOf(item);
-        item.OnCurrentSlotChanged.Add(
-            Engine::Delegate<ISlot*>::Lambda(this, [this, name](ISlot* slot) { Note(name + " slot:" + NameOf(slot)); }));
+        item.OnCurrentSlotChanged.Add(Engine::Delegate<ISlot*>::Lambda(
+            this, [this, name](ISlot* slot) { Note(name + " slot:" + NameOf(slot)); }));
     }
 
     void Follow(ItemStack& stack, const std::string& name)
@@ -52,6 +63,39 @@ struct Recorder {
 
     void Note(std::string entry) { log.push_back(std::move(entry)); }
     std::vector<std::string> Take() { return std::exchange(log, {}); }
+};
+
+// A place that takes up to `capacity` items and refuses the ones listed, as a counting dump would.
+class TestPlace : public Engine::Component, public ISlot {
+public:
+    int capacity = 100;
+    std::vector<const CarryableItem*> refused;
+    std::vector<std::string> received;
+
+    Engine::Node& Transform() const override { return GetNode(); }
+    bool CanAccept(CarryableItem& item) const override
+    {
+        return capacity > 0 && std::find(refused.begin(), refused.end(), &item) == refused.end();
+    }
+    void AcceptItem(CarryableItem& item) override
+    {
+        item.SetCurrentSlot(this);
+        --capacity;
+        received.push_back(NameOf(item) + "#" + std::to_string(item.DelayIndex()->Value()));
+        accepted.Raise(item);
+    }
+    void FreeItem(CarryableItem& item) override
+    {
+        item.SetCurrentSlot(nullptr);
+        freed.Raise(item);
+    }
+    Engine::Event<CarryableItem&>& OnItemAccepted() override { return accepted; }
+    Engine::Event<CarryableItem&>& OnItemFreed() override { return freed; }
+    Engine::Event<CarryableItem&>& OnItemPlaced() override { return placed; }
+    Engine::Event<CarryableItem&>& OnItemDisplaced() override { return displaced; }
+
+private:
+    Engine::Event<CarryableItem&> accepted, freed, placed, displaced;
 };
 
 // A small scene whose exceptions reach the test.
@@ -93,7 +137,42 @@ struct ItemCarryingWorld {
         return stack;
     }
 
-    static CarryableItemSlot& SlotOf(ItemStack& stack, int index) { return *stack.Slots()[static_cast<std::size_t>(index)]; }
+    // A carrier on its stack's node, created after the stack and before the stack's slots start.
+    ItemCarrier& MakeCarrier(const std::string& name, int slotCount, ECarrierType type = ECarrierType::PLAYER)
+    {
+        ItemStack& stack = MakeStack(name, slotCount);
+        auto setup = scene.BeginSetup();
+        auto& carrier = stack.GetNode().AddComponent<ItemCarrier>();
+        carrier.stack = &stack;
+        carrier.carrierType = type;
+        return carrier;
+    }
+
+    // The carrier's trigger volume, on a child node.
+    CarryableDetector& MakeDetector(ItemCarrier& carrier, std::vector<ECarrierType> unloadingTo = {})
+    {
+        auto setup = scene.BeginSetup();
+        Engine::Node& node = scene.CreateNode(carrier.GetNode().Name() + " trigger", &carrier.GetNode());
+        node.AddComponent<Engine::Collider>();
+        auto& detector = node.AddComponent<CarryableDetector>();
+        detector.carrier = &carrier;
+        detector.carriersUnloadingToAllowed = std::move(unloadingTo);
+        return detector;
+    }
+
+    static Engine::Collider& AddCollider(Engine::Component& on)
+    {
+        return on.GetNode().AddComponent<Engine::Collider>();
+    }
+    static Engine::Collider& ColliderOf(Engine::Component& on)
+    {
+        return *on.GetNode().GetComponent<Engine::Collider>();
+    }
+
+    static CarryableItemSlot& SlotOf(ItemStack& stack, int index)
+    {
+        return *stack.Slots()[static_cast<std::size_t>(index)];
+    }
 
     // Fills the given slots of a stack directly, as a restore or a spawner would.
     void Fill(ItemStack& stack, std::initializer_list<int> indices, const std::string& prefix = "item")

@@ -5,45 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 using namespace ItemCarryingTests;
 
 namespace {
-
-// A place that takes up to `capacity` items and refuses the ones listed, as a counting dump would.
-class TestPlace : public Engine::Component, public ISlot {
-public:
-    int capacity = 100;
-    std::vector<const CarryableItem*> refused;
-    std::vector<std::string> received;
-
-    Engine::Node& Transform() const override { return GetNode(); }
-    bool CanAccept(CarryableItem& item) const override
-    {
-        return capacity > 0 && std::find(refused.begin(), refused.end(), &item) == refused.end();
-    }
-    void AcceptItem(CarryableItem& item) override
-    {
-        item.SetCurrentSlot(this);
-        --capacity;
-        received.push_back(NameOf(item) + "#" + std::to_string(item.DelayIndex()->Value()));
-        accepted.Raise(item);
-    }
-    void FreeItem(CarryableItem& item) override
-    {
-        item.SetCurrentSlot(nullptr);
-        freed.Raise(item);
-    }
-    Engine::Event<CarryableItem&>& OnItemAccepted() override { return accepted; }
-    Engine::Event<CarryableItem&>& OnItemFreed() override { return freed; }
-    Engine::Event<CarryableItem&>& OnItemPlaced() override { return placed; }
-    Engine::Event<CarryableItem&>& OnItemDisplaced() override { return displaced; }
-
-private:
-    Engine::Event<CarryableItem&> accepted, freed, placed, displaced;
-};
 
 class ItemStackTest : public ::testing::Test {
 protected:
