@@ -8,7 +8,9 @@
 #include "model/physics/verlet/VerletRegistration.h"
 #include "model/prefab_management/PrefabManagementRegistration.h"
 #include "persistence/PersistenceRegistration.h"
+#include "view/AnimatedViewRegistration.h"
 #include "view/WheelViewRegistration.h"
+#include "view_model/ViewModelRegistration.h"
 
 namespace Gameplay {
 
@@ -23,6 +25,8 @@ void RegisterGameComponents()
     RegisterCombatComponents();
     RegisterSceneReactionComponents();
     View::RegisterWheelViewComponents();
+    ViewModel::RegisterViewModelComponents();
+    View::RegisterAnimatedViewComponents();
 }
 
 } // namespace Gameplay

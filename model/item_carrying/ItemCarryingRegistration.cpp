@@ -1,6 +1,7 @@
 #include "model/item_carrying/ItemCarryingRegistration.h"
 
 #include "engine/scene_data/FieldCodec.h"
+#include "model/item_carrying/AdjustableSlotPositions.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
@@ -48,6 +49,9 @@ void RegisterItemCarryingComponents()
         .Field("recepients", &CarryableItemSpawner::recepients);
     registry.Register<StackSpawner>().Field("spawner", &StackSpawner::spawner);
     registry.Register<CarryableItemOnDemandSpawner>().Field("recepients", &CarryableItemOnDemandSpawner::recepients);
+    registry.Register<AdjustableSlotPositions>()
+        .Field("stack", &AdjustableSlotPositions::stack)
+        .Field("defaultHeight", &AdjustableSlotPositions::defaultHeight);
 }
 
 } // namespace Model::ItemCarrying
