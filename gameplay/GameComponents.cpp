@@ -4,6 +4,7 @@
 #include "gameplay/CombatRegistration.h"
 #include "gameplay/MovementRegistration.h"
 #include "gameplay/SceneReactionRegistration.h"
+#include "gameplay/level/LevelRegistration.h"
 #include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
 #include "model/prefab_management/PrefabManagementRegistration.h"
@@ -24,6 +25,7 @@ void RegisterGameComponents()
     RegisterMovementComponents();
     RegisterCombatComponents();
     RegisterSceneReactionComponents();
+    RegisterLevelComponents();
     View::RegisterWheelViewComponents();
     ViewModel::RegisterViewModelComponents();
     View::RegisterAnimatedViewComponents();
