@@ -26,8 +26,8 @@ void CarryableItemSlot::AcceptItem(CarryableItem& offered)
                                                 Engine::EnumName(offered.ItemType()) + " TO A SLOT");
     offered.SetCurrentSlot(this);
     item = &offered;
-    if (ISlotContentStore* store = serializer.Get())
-        store->SaveContent(offered.ItemType());
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        store->SetStateGeneric<std::string>(Engine::EnumName(offered.ItemType()));
     onItemAccepted.Raise(offered);
 }
 
@@ -42,8 +42,8 @@ void CarryableItemSlot::FreeItem(CarryableItem& given)
                                                 " FROM A SLOT THAT IT DOES NOT BELONG TO");
     given.SetCurrentSlot(nullptr);
     item.Reset();
-    if (ISlotContentStore* store = serializer.Get())
-        store->RemoveContent();
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        store->RemoveState();
     onItemFreed.Raise(given);
 }
 

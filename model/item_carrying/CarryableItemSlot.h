@@ -3,9 +3,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "model/abstract/IPersistentStateSerializer.h"
 #include "model/item_carrying/ECarryable.h"
 #include "model/item_carrying/ISlot.h"
-#include "model/item_carrying/ISlotContentStore.h"
 
 #include <vector>
 
@@ -19,8 +19,8 @@ class CarryableItemSlot : public Engine::Component, public ISlot {
 public:
     // Settings, set by the scene data.
     std::vector<ECarryable> targetItemTypes;
-    // Keeps the content between runs when set.
-    Engine::Ref<ISlotContentStore> serializer;
+    // When set, the slot keeps the name of its item's type between runs.
+    Engine::Ref<Abstract::IPersistentStateSerializer> serializer;
 
     Engine::Node& Transform() const override { return GetNode(); }
     bool CanAccept(CarryableItem& item) const override;

@@ -2,7 +2,7 @@
 
 #include "ItemCarryingWorld.h"
 #include "engine/core/Errors.h"
-#include "model/item_carrying/ISlotContentStore.h"
+#include "model/abstract/IPersistentStateSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,22 @@ using namespace ItemCarryingTests;
 namespace {
 
 // Stands in for the saved-contents behaviour, writing into the same log as the events.
-class RecordingStore : public Engine::Object, public Model::ItemCarrying::ISlotContentStore {
+class RecordingStore : public Engine::Object, public Model::Abstract::IPersistentStateSerializer {
 public:
     explicit RecordingStore(Recorder& recorder) : recorder(recorder) {}
-    void SaveContent(ECarryable itemType) override { recorder.Note("save " + Engine::EnumName(itemType)); }
-    void RemoveContent() override { recorder.Note("remove"); }
+    const std::string& Key() const override { return key; }
+    void SetKey(std::string value) override { key = std::move(value); }
+    bool StateSerialized() const override { return false; }
+    void RemoveState() override { recorder.Note("remove"); }
 
 private:
+    std::string GetStateText() const override { return {}; }
+    std::int32_t GetStateInt() const override { return 0; }
+    void SetStateText(const std::string& data) override { recorder.Note("save " + data); }
+    void SetStateInt(std::int32_t data) override { recorder.Note("save " + std::to_string(data)); }
+
     Recorder& recorder;
+    std::string key;
 };
 
 class CarryableItemSlotTest : public ::testing::Test {
