@@ -3,6 +3,7 @@
 #include "engine/scene/Node.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/DynamicStack.h"
 #include "model/item_carrying/ItemCarrier.h"
 #include "model/item_carrying/ItemStack.h"
 
@@ -80,8 +81,16 @@ bool CarryableDetector::DetectorRule(Engine::Node& node)
     return true;
 }
 
-// Dropped stacks come with their own component; until then no node is one.
-bool CarryableDetector::DroppedStackRule(Engine::Node& /*node*/) { return false; }
+bool CarryableDetector::DroppedStackRule(Engine::Node& node)
+{
+    DynamicStack* dropped = node.GetComponent<DynamicStack>();
+    if (!dropped)
+        return false;
+    ItemStack& stack = carrier->Stack();
+    if (enabled && stack.NotFull() && dropped->Stack().HasItems())
+        dropped->Stack().TryGiveAllItems(stack);
+    return true;
+}
 
 // An item lying in a place is taken through that place's slot rule, never as a loose item.
 void CarryableDetector::LooseItemRule(CarryableItem& item)

@@ -1,11 +1,17 @@
 #include "model/item_carrying/ItemCarryingRegistration.h"
 
+#include "engine/inject/Container.h"
 #include "engine/scene_data/FieldCodec.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/CarryableItemOnDemandSpawner.h"
+#include "model/item_carrying/DynamicStack.h"
+#include "model/item_carrying/DynamicStackManager.h"
 #include "model/item_carrying/ItemCarrier.h"
 #include "model/item_carrying/ItemStack.h"
+#include "model/prefab_management/ObjectsFactory.h"
+#include "model/prefab_management/PoolingSystem.h"
 
 namespace Model::ItemCarrying {
 
@@ -20,6 +26,7 @@ void RegisterItemCarryingComponents()
         .Field("height", &CarryableItem::height);
     registry.Register<CarryableItemSlot>()
         .Field("targetItemTypes", &CarryableItemSlot::targetItemTypes)
+        .Field("serializer", &CarryableItemSlot::serializer)
         .Operation("AddTargetItemType", &CarryableItemSlot::AddTargetItemType)
         .Operation("RemoveTargetItemType", &CarryableItemSlot::RemoveTargetItemType)
         .Operation("RestoreTargetItemTypes", &CarryableItemSlot::RestoreTargetItemTypes);
@@ -32,6 +39,26 @@ void RegisterItemCarryingComponents()
         .Field("carrier", &CarryableDetector::carrier)
         .Field("unloadingToDumpsAllowed", &CarryableDetector::unloadingToDumpsAllowed)
         .Field("carriersUnloadingToAllowed", &CarryableDetector::carriersUnloadingToAllowed);
+    registry.Register<DynamicStack>()
+        .Field("serializer", &DynamicStack::serializer)
+        .Field("spawner", &DynamicStack::spawner)
+        .Field("itemStack", &DynamicStack::itemStack);
+    // SpawnStack is not callable by name: the registry cannot pass a vector argument. The drop action calls it.
+    registry.Register<DynamicStackManager>()
+        .Field("serializer", &DynamicStackManager::serializer)
+        .Field("keyPrefix", &DynamicStackManager::keyPrefix)
+        .Field("dynamicStackPrefab", &DynamicStackManager::dynamicStackPrefab);
+}
+
+} // namespace Model::ItemCarrying
+
+namespace Model::ItemCarrying {
+
+void DeclareItemCarryingInjections(Engine::Container& container)
+{
+    container.Declare(&CarryableItemSlot::poolingSystem, "poolingSystem");
+    container.Declare(&CarryableItemOnDemandSpawner::poolingSystem, "poolingSystem");
+    container.Declare(&DynamicStackManager::objectsFactory, "objectsFactory");
 }
 
 } // namespace Model::ItemCarrying
