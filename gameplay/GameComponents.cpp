@@ -4,6 +4,7 @@
 #include "gameplay/MovementRegistration.h"
 #include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
+#include "model/prefab_management/PrefabManagementRegistration.h"
 #include "persistence/PersistenceRegistration.h"
 #include "view/WheelViewRegistration.h"
 
@@ -14,6 +15,7 @@ void RegisterGameComponents()
     Engine::RegisterEngineComponents();
     Persistence::RegisterPersistenceComponents();
     Model::ItemCarrying::RegisterItemCarryingComponents();
+    Model::Prefab_management::RegisterPrefabManagementComponents();
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
     View::RegisterWheelViewComponents();

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "model/item_carrying/CarryableItem.h"
+#include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/DynamicStack.h"
 #include "model/item_carrying/ItemCarrier.h"
@@ -62,8 +63,17 @@ void CarryableDetector::SlotRule(Engine::Collider& other, CarryableItemSlot& slo
         stack.GrabItem(*slot.Item());
 }
 
-// Dumps come with their own component; until then no node is a dump.
-bool CarryableDetector::DumpRule(Engine::Node& /*node*/) { return false; }
+// A dump ends the search whether or not this carrier unloads into it.
+bool CarryableDetector::DumpRule(Engine::Node& node)
+{
+    CarryableItemDump* dump = node.GetComponent<CarryableItemDump>();
+    if (!dump)
+        return false;
+    ItemStack& stack = carrier->Stack();
+    if (enabled && unloadingToDumpsAllowed && stack.HasItems())
+        stack.GiveAllItems(*dump);
+    return true;
+}
 
 // The other detector's Enabled and its stack's Initialized play no part; only this detector's list decides.
 bool CarryableDetector::DetectorRule(Engine::Node& node)

@@ -4,12 +4,16 @@
 #include "engine/scene_data/FieldCodec.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItem.h"
-#include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemOnDemandSpawner.h"
+#include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/CarryableItemSlotDumpWrap.h"
+#include "model/item_carrying/CarryableItemSpawner.h"
 #include "model/item_carrying/DynamicStack.h"
 #include "model/item_carrying/DynamicStackManager.h"
 #include "model/item_carrying/ItemCarrier.h"
 #include "model/item_carrying/ItemStack.h"
+#include "model/item_carrying/StackSpawner.h"
 #include "model/prefab_management/ObjectsFactory.h"
 #include "model/prefab_management/PoolingSystem.h"
 
@@ -39,6 +43,18 @@ void RegisterItemCarryingComponents()
         .Field("carrier", &CarryableDetector::carrier)
         .Field("unloadingToDumpsAllowed", &CarryableDetector::unloadingToDumpsAllowed)
         .Field("carriersUnloadingToAllowed", &CarryableDetector::carriersUnloadingToAllowed);
+    registry.Register<CarryableItemDump>()
+        .Field("targetItemTypes", &CarryableItemDump::targetItemTypes)
+        .Field("placeTarget", &CarryableItemDump::placeTarget)
+        .Field("amountCanAccept", &CarryableItemDump::amountCanAccept)
+        .Field("serializer", &CarryableItemDump::serializer);
+    registry.Register<CarryableItemSlotDumpWrap>().Field("_carryableItemSlot",
+                                                         &CarryableItemSlotDumpWrap::_carryableItemSlot);
+    registry.Register<CarryableItemSpawner>()
+        .Field("itemType", &CarryableItemSpawner::itemType)
+        .Field("recepients", &CarryableItemSpawner::recepients);
+    registry.Register<StackSpawner>().Field("spawner", &StackSpawner::spawner);
+    registry.Register<CarryableItemOnDemandSpawner>().Field("recepients", &CarryableItemOnDemandSpawner::recepients);
     registry.Register<DynamicStack>()
         .Field("serializer", &DynamicStack::serializer)
         .Field("spawner", &DynamicStack::spawner)
@@ -50,13 +66,10 @@ void RegisterItemCarryingComponents()
         .Field("dynamicStackPrefab", &DynamicStackManager::dynamicStackPrefab);
 }
 
-} // namespace Model::ItemCarrying
-
-namespace Model::ItemCarrying {
-
 void DeclareItemCarryingInjections(Engine::Container& container)
 {
     container.Declare(&CarryableItemSlot::poolingSystem, "poolingSystem");
+    container.Declare(&CarryableItemSpawner::poolingSystem, "poolingSystem");
     container.Declare(&CarryableItemOnDemandSpawner::poolingSystem, "poolingSystem");
     container.Declare(&DynamicStackManager::objectsFactory, "objectsFactory");
 }

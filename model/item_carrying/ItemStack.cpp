@@ -1,11 +1,9 @@
 #include "model/item_carrying/ItemStack.h"
 
 #include "engine/core/Errors.h"
-#include "engine/core/Log.h"
-#include "engine/scene/Node.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemSlot.h"
-#include "model/prefab_management/PrefabInstance.h"
+#include "model/item_carrying/ReturnToPool.h"
 
 namespace Model::ItemCarrying {
 
@@ -137,10 +135,7 @@ void ItemStack::Empty()
         if (!item)
             continue;
         slot.FreeItem(*item);
-        if (auto* instance = item->GetNode().GetComponent<Model::Prefab_management::PrefabInstance>())
-            instance->Push();
-        else
-            Engine::Log::Error("[PrefabInstance] INVALID POOL DEPENDENCY", item);
+        ReturnToPool(*item);
     }
     stackTop = 0;
     OnEmpty.Raise();

@@ -2,28 +2,9 @@
 
 #include "engine/core/Errors.h"
 #include "engine/scene/Scene.h"
-
-#include <cmath>
+#include "helpers/Vector3Helpers.h"
 
 namespace Model::Prefab_management {
-
-namespace {
-// The local scale that shows targetScale in the world under a parent of world scale parentLossyScale; a
-// parent component too close to zero cannot be compensated, and then targetScale stays.
-Engine::Vec3 GetLossyScale(Engine::Vec3 targetScale, Engine::Vec3 parentLossyScale)
-{
-    constexpr float smallest = 0.0001f;
-    for (int axis = 0; axis < 3; ++axis)
-        if (std::fabs(parentLossyScale[axis]) <= smallest)
-            return targetScale;
-    Engine::Vec3 result;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float reciprocal = 1.0f / parentLossyScale[axis];
-        result[axis] = targetScale[axis] * reciprocal;
-    }
-    return result;
-}
-} // namespace
 
 PrefabInstancePool::PrefabInstancePool(std::shared_ptr<PrefabInstanceStack> pool, Engine::ObjectTemplate prefab,
                                        Engine::Node& poolHandle)
@@ -84,7 +65,7 @@ PrefabInstance& PrefabInstancePool::Pop(Engine::Node& parent)
     node.SetParent(&parent, false);
     node.SetAsLastSibling();
     node.SetLocalPosition(Engine::Vec3(0));
-    node.SetLocalScale(GetLossyScale(Engine::Vec3(1), parent.LossyScale()));
+    node.SetLocalScale(Helpers::Vector3Helpers::GetLossyScale(Engine::Vec3(1), parent));
     return instance;
 }
 
@@ -93,7 +74,7 @@ PrefabInstance& PrefabInstancePool::Pop(Engine::Node& parent, Engine::Vec3 posit
     PrefabInstance& instance = Pop(parent);
     Engine::Node& node = instance.GetNode();
     node.SetPosition(position);
-    node.SetLocalScale(GetLossyScale(Engine::Vec3(1), parent.LossyScale()));
+    node.SetLocalScale(Helpers::Vector3Helpers::GetLossyScale(Engine::Vec3(1), parent));
     return instance;
 }
 

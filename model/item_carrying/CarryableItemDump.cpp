@@ -1,0 +1,67 @@
+#include "model/item_carrying/CarryableItemDump.h"
+
+#include "engine/core/Errors.h"
+#include "model/item_carrying/CarryableItem.h"
+#include "model/item_carrying/ReturnToPool.h"
+
+#include <algorithm>
+
+namespace Model::ItemCarrying {
+
+void CarryableItemDump::SetAmountCanAccept(std::int32_t value)
+{
+    amountCanAccept = value;
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        store->SetStateGeneric<std::int32_t>(value);
+}
+
+bool CarryableItemDump::CanAccept(CarryableItem& item) const
+{
+    if (amountCanAccept == 0)
+        return false;
+    return std::find(targetItemTypes.begin(), targetItemTypes.end(), item.ItemType()) != targetItemTypes.end();
+}
+
+// In this order. The item hears its new place first (its view starts the flight), and OnFull comes with the
+// last item the dump takes. An unlimited dump never counts, so it never saves either.
+void CarryableItemDump::AcceptItem(CarryableItem& item)
+{
+    if (!CanAccept(item))
+        throw Engine::InvalidOperationException("[CarryableItemSlot] ATTEMPT TO ACCEPT ITEM " +
+                                                Engine::EnumName(item.ItemType()) + " TO A SLOT");
+    item.SetCurrentSlot(this);
+    onItemAccepted.Raise(item);
+    if (amountCanAccept <= 0)
+        return;
+    SetAmountCanAccept(amountCanAccept - 1);
+    OnAmountCanAcceptChanged.Raise(amountCanAccept);
+    if (amountCanAccept == 0)
+        OnFull.Raise();
+}
+
+void CarryableItemDump::FreeItem(CarryableItem& item)
+{
+    item.SetCurrentSlot(nullptr);
+    onItemFreed.Raise(item);
+}
+
+void CarryableItemDump::DumpItem(CarryableItem& item)
+{
+    FreeItem(item);
+    OnItemDumped.Raise(item);
+    ReturnToPool(item);
+}
+
+// The dumping step comes first, so that items arriving while a saved count is read are still disposed of.
+// The saved count goes straight into the field: restoring neither saves again nor raises an event.
+void CarryableItemDump::OnStart()
+{
+    onItemPlaced.Add<&CarryableItemDump::DumpItem>(this);
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        if (store->StateSerialized())
+            amountCanAccept = store->GetStateGeneric<std::int32_t>();
+}
+
+void CarryableItemDump::OnDestruction() { onItemPlaced.Remove<&CarryableItemDump::DumpItem>(this); }
+
+} // namespace Model::ItemCarrying
