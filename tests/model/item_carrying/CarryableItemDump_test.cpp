@@ -2,13 +2,18 @@
 
 #include "ItemCarryingWorld.h"
 #include "PooledItems.h"
+#include "SavedWorld.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Object.h"
 #include "model/abstract/IPersistentStateSerializer.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/ItemCarrier.h"
 
+#include "support/FakePreferenceStore.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <optional>
 
@@ -193,4 +198,39 @@ TEST(CarryableItemDump, AStoredCountIsTakenOnStartWithoutSavingOrEvents)
     EXPECT_TRUE(w.store.saved.empty());
     w.Touch();
     EXPECT_EQ(w.recorder.Take(), (std::vector<std::string>{"target accepted:corpse 2", "delay:0", "count:0", "full"}));
+}
+
+// Through a real serializer and the preference-store layout, over two runs of the game.
+TEST(CarryableItemDump, ACountOfThreeThatTookTwoResumesFromOneAndIsFullAfterOneMore)
+{
+    using Entries = std::map<std::string, Testing::FakePreferenceStore::Entry>;
+    Testing::FakePreferenceStore store;
+    {
+        SavedStateTests::Session run(store);
+        ItemCarrier& player = run.MakeCarrier("player", 2);
+        CarryableItemDump& grave = run.MakeDump("grave", 3, "grave_0");
+        run.Step();
+        EXPECT_TRUE(store.entries.empty()) << "a count never changed is not stored";
+        run.GiveCorpses(player, 2);
+        SavedStateTests::Session::DetectorOf(player).OnContactEnter(SavedStateTests::Session::ColliderOf(grave));
+        EXPECT_EQ(grave.AmountCanAccept(), 1);
+    }
+    EXPECT_EQ(store.entries, (Entries{{"grave_0", 1}, {"grave_0_DataType", "System.Int32"}}));
+
+    SavedStateTests::Session run(store);
+    ItemCarrier& player = run.MakeCarrier("player", 2);
+    CarryableItemDump& grave = run.MakeDump("grave", 3, "grave_0");
+    std::vector<std::string> events;
+    grave.OnAmountCanAcceptChanged.Add(Engine::Delegate<std::int32_t>::Lambda(
+        &events, [&](std::int32_t count) { events.push_back("count:" + std::to_string(count)); }));
+    grave.OnFull.Add(Engine::Delegate<>::Lambda(&events, [&] { events.push_back("full"); }));
+    run.Step();
+    EXPECT_EQ(grave.AmountCanAccept(), 1);
+    EXPECT_TRUE(events.empty()) << "the restore raises nothing";
+
+    run.GiveCorpses(player, 2);
+    SavedStateTests::Session::DetectorOf(player).OnContactEnter(SavedStateTests::Session::ColliderOf(grave));
+    EXPECT_EQ(events, (std::vector<std::string>{"count:0", "full"}));
+    EXPECT_EQ(player.Stack().ItemsInStack(), 1) << "the full grave took one item only";
+    EXPECT_EQ(store.entries, (Entries{{"grave_0", 0}, {"grave_0_DataType", "System.Int32"}}));
 }

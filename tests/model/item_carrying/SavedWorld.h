@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItem.h"
+#include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemOnDemandSpawner.h"
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/DynamicStack.h"
@@ -31,6 +32,7 @@ namespace SavedStateTests {
 
 using Model::ItemCarrying::CarryableDetector;
 using Model::ItemCarrying::CarryableItem;
+using Model::ItemCarrying::CarryableItemDump;
 using Model::ItemCarrying::CarryableItemOnDemandSpawner;
 using Model::ItemCarrying::CarryableItemSlot;
 using Model::ItemCarrying::DynamicStack;
@@ -106,6 +108,22 @@ public:
         trigger.AddComponent<Engine::Collider>();
         trigger.AddComponent<CarryableDetector>().carrier = &carrier;
         return carrier;
+    }
+
+    // A dump of corpses that saves its count under `key`, with a collider to touch.
+    CarryableItemDump& MakeDump(const std::string& name, std::int32_t amount, const std::string& key)
+    {
+        auto setup = scene.BeginSetup();
+        Engine::Node& node = scene.CreateNode(name);
+        auto& dump = node.AddComponent<CarryableItemDump>();
+        dump.targetItemTypes = {ECarryable::Corpse};
+        dump.placeTarget = scene.CreateNode(name + " target", &node);
+        dump.amountCanAccept = amount;
+        auto& serializer = node.AddComponent<PersistentStateSerializer>();
+        serializer.SetKey(key);
+        dump.serializer = &serializer;
+        node.AddComponent<Engine::Collider>();
+        return dump;
     }
 
     DynamicStackManager& MakeManager(const std::string& key = "stacks", const std::string& prefix = "stack_")
