@@ -1,7 +1,9 @@
 #include "gameplay/GameComponents.h"
 
 #include "engine/scene_data/EngineComponents.h"
+#include "gameplay/CombatRegistration.h"
 #include "gameplay/MovementRegistration.h"
+#include "gameplay/SceneReactionRegistration.h"
 #include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
 #include "model/prefab_management/PrefabManagementRegistration.h"
@@ -18,6 +20,8 @@ void RegisterGameComponents()
     Model::Prefab_management::RegisterPrefabManagementComponents();
     Model::Physics::Verlet_integration::RegisterVerletComponents();
     RegisterMovementComponents();
+    RegisterCombatComponents();
+    RegisterSceneReactionComponents();
     View::RegisterWheelViewComponents();
 }
 

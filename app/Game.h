@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/CountingPreferenceStore.h"
+#include "app/GameOptions.h"
+#include "engine/inject/Container.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene_data/TemplateLibrary.h"
+#include "engine/services/AnalyticsSettings.h"
+#include "engine/services/LocalAnalyticsSdk.h"
+#include "engine/services/LocalSocialSdk.h"
+#include "persistence/repositories/PlayerPrefsRepository.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ObjectsFactory;
+
+namespace App {
+
+// What a run did, for the summary at its end.
+struct GameStats {
+    std::uint64_t itemsDelivered = 0;
+    std::uint64_t gravesFilled = 0;
+    std::uint64_t zombiesKilled = 0;
+    std::uint64_t hitsTaken = 0;
+    std::uint64_t stacksDropped = 0;
+    // Found in the save at start.
+    std::uint64_t restoredSlots = 0;
+    std::uint64_t restoredDumps = 0;
+    std::uint64_t restoredStacks = 0;
+};
+
+// The composition root: opens the save, binds the services, builds one pool per item type, loads the level.
+// Order matters: the pooling system is initialised before the level is set up, so that no slot or spawner
+// starts without its pools.
+class Game {
+public:
+    explicit Game(GameOptions options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Errors name the file and what is wrong. A save that cannot be used is reported and the game goes on with
+    // a store in memory, so the player can still play.
+    [[nodiscard]] bool Start(std::string& error);
+
+    void Step(float deltaTime);
+
+    Engine::Scene& GetScene() { return *scene; }
+    const GameStats& Stats() const { return stats; }
+    std::uint64_t SavesWritten() const { return countingStore ? countingStore->Writes() : 0; }
+    const std::filesystem::path& SavePath() const { return savePath; }
+    const std::filesystem::path& AssetsPath() const { return assetsPath; }
+    bool Persistent() const { return persistent; }
+    // Lines to show the player: problems with the save, restored state.
+    const std::vector<std::string>& Notices() const { return notices; }
+
+    // The gravekeeper drops the whole column at their feet.
+    void DropStack();
+
+    static std::filesystem::path FindAssets(const std::string& option);
+
+private:
+    bool OpenSave(std::string& error);
+    bool BuildPools(std::string& error);
+    void WatchStats();
+    void CountRestored();
+
+    GameOptions options;
+    std::filesystem::path assetsPath;
+    std::filesystem::path savePath;
+    bool persistent = false;
+    std::vector<std::string> notices;
+
+    std::unique_ptr<Engine::IPreferenceStore> store;
+    std::unique_ptr<CountingPreferenceStore> countingStore;
+    std::unique_ptr<Persistence::Repositories::PlayerPrefsRepository> repository;
+
+    Engine::LocalAnalyticsSdk analytics;
+    Engine::LocalSocialSdk social;
+    Engine::AnalyticsSettings analyticsSettings;
+
+    // Declared before the scene: the scene's teardown still reaches the container and the templates.
+    Engine::Container container;
+    std::unique_ptr<Engine::TemplateLibrary> templates;
+    std::unique_ptr<ObjectsFactory> objectsFactory;
+    std::unique_ptr<Engine::Scene> scene;
+
+    GameStats stats;
+    bool countedRestored = false;
+};
+
+} // namespace App

@@ -1,0 +1,78 @@
+#include "persistence/settings/CarryableItemsSettings.h"
+
+#include "engine/scene_data/SceneLoader.h"
+#include "engine/scene_data/SceneLoadContext.h"
+#include "engine/scene_data/TemplateLibrary.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace Persistence::Settings {
+
+using Model::ItemCarrying::ECarryable;
+
+CarryableItemsSettings::LoadResult CarryableItemsSettings::Load(const nlohmann::json& document,
+                                                                const std::string& file,
+                                                                Engine::TemplateLibrary& templates)
+{
+    LoadResult result;
+    auto error = [&](const std::string& where, const std::string& message) {
+        result.errors.push_back(fmt::format("{}: {}: {}", file, where, message));
+    };
+    if (!document.is_object() || !document.contains("Data") || !document["Data"].is_array()) {
+        error("/", "expected an object with an array \"Data\"");
+        return result;
+    }
+    const nlohmann::json& rows = document["Data"];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string where = fmt::format("/Data/{}", i);
+        const nlohmann::json& row = rows[i];
+        if (!row.is_object() || !row.contains("Key") || !row.contains("Prefab")) {
+            error(where, "expected {\"Key\": an item type, \"Prefab\": a template file path}");
+            continue;
+        }
+        CarryableItemIDPrefabPair pair;
+        auto key = row["Key"].is_string() ? Engine::ParseEnum<ECarryable>(row["Key"].get<std::string>())
+                                          : std::nullopt;
+        if (!key) {
+            error(where + "/Key", "expected an item type, found " + Engine::DescribeJson(row["Key"]));
+            continue;
+        }
+        pair.Key = *key;
+        if (std::any_of(result.settings.Data.begin(), result.settings.Data.end(),
+                        [&](const CarryableItemIDPrefabPair& earlier) { return earlier.Key == pair.Key; })) {
+            error(where + "/Key", "item type " + Engine::EnumName(pair.Key) + " has a row already");
+            continue;
+        }
+        if (!row["Prefab"].is_string()) {
+            error(where + "/Prefab", "expected a template file path, found " + Engine::DescribeJson(row["Prefab"]));
+            continue;
+        }
+        std::vector<std::string> templateErrors;
+        pair.Prefab = templates.Get(row["Prefab"].get<std::string>(), templateErrors);
+        for (const auto& message : templateErrors)
+            error(where + "/Prefab", "in the template: " + message);
+        if (templateErrors.empty())
+            result.settings.Data.push_back(std::move(pair));
+    }
+    if (!result.Ok())
+        result.settings.Data.clear();
+    return result;
+}
+
+CarryableItemsSettings::LoadResult CarryableItemsSettings::LoadFile(const std::filesystem::path& path,
+                                                                    Engine::TemplateLibrary& templates)
+{
+    nlohmann::json document;
+    std::string message;
+    if (!Engine::SceneLoader::ReadJson(path, document, message)) {
+        LoadResult failed;
+        failed.errors.push_back(message);
+        return failed;
+    }
+    return Load(document, path.filename().string(), templates);
+}
+
+} // namespace Persistence::Settings
