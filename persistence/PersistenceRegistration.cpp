@@ -1,5 +1,6 @@
 #include "persistence/PersistenceRegistration.h"
 
+#include "engine/inject/Container.h"
 #include "engine/scene_data/FieldCodec.h"
 #include "persistence/PersistentStateSerializer.h"
 
@@ -9,6 +10,15 @@ void RegisterPersistenceComponents()
 {
     Engine::ComponentRegistry::Instance().Register<PersistentStateSerializer>().Property(
         "Key", &PersistentStateSerializer::SetKey, &PersistentStateSerializer::Key);
+}
+
+} // namespace Persistence
+
+namespace Persistence {
+
+void DeclarePersistenceInjections(Engine::Container& container)
+{
+    container.Declare(&PersistentStateSerializer::repository, "repository");
 }
 
 } // namespace Persistence

@@ -4,6 +4,7 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/inject/Inject.h"
+#include "model/abstract/IPersistentStateSerializer.h"
 #include "persistence/data_access_objects/RepositoryDAO.h"
 #include "persistence/repositories/abstract/IRepository.h"
 
@@ -14,8 +15,9 @@
 namespace Persistence {
 
 // Binds one key to the repository of saved records and reads and writes the one value stored under it. There is
-// no cached copy: every read goes to the repository and every write goes straight through.
-class PersistentStateSerializer : public Engine::Component {
+// no cached copy: every read goes to the repository and every write goes straight through. The model's slots,
+// dumps and dropped stacks reach it through the model's serializer contract.
+class PersistentStateSerializer : public Engine::Component, public Model::Abstract::IPersistentStateSerializer {
 public:
     using StateRepository =
         Repositories::Abstract::IRepository<std::string, DataAccessObjects::RepositoryDAO>;
@@ -28,12 +30,12 @@ public:
     Engine::Inject<StateRepository> repository;
 
     // Designer-set; a dropped stack assigns it at run time before its first read or write.
-    const std::string& Key() const { return key; }
-    void SetKey(std::string value) { key = std::move(value); }
+    const std::string& Key() const override { return key; }
+    void SetKey(std::string value) override { key = std::move(value); }
 
     // Callers test this before reading: the preference store keeps the type entry after RemoveState, so a read
     // would otherwise give a default instead of "nothing saved".
-    bool StateSerialized() const;
+    bool StateSerialized() const override;
 
     // The three reads log "[PersistentStateSerializer] INVALID KEY" for an empty key and return a default without
     // consulting the repository. Writes pass any key through, the empty one included.
@@ -47,9 +49,14 @@ public:
     template <class T>
     void SetStateGeneric(const std::type_identity_t<T>& data);
     void SetStateObject(Engine::Value data);
-    void RemoveState();
+    void RemoveState() override;
 
 private:
+    std::string GetStateText() const override { return GetStateGeneric<std::string>(); }
+    std::int32_t GetStateInt() const override { return GetStateGeneric<std::int32_t>(); }
+    void SetStateText(const std::string& data) override { SetStateGeneric<std::string>(data); }
+    void SetStateInt(std::int32_t data) override { SetStateGeneric<std::int32_t>(data); }
+
     bool CheckKey() const;
     StateRepository& Target() const;
 

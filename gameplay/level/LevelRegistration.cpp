@@ -9,6 +9,14 @@
 #include "gameplay/level/PeriodicSpawner.h"
 #include "gameplay/level/ZombieAttack.h"
 #include "gameplay/level/ZombieSpawner.h"
+#include "engine/ui/Joystick.h"
+#include "model/item_carrying/CarryableItemDump.h"
+#include "model/item_carrying/CarryableItemOnDemandSpawner.h"
+#include "model/item_carrying/CarryableItemSpawner.h"
+#include "model/item_carrying/DynamicStackManager.h"
+#include "model/item_carrying/ItemCarrier.h"
+#include "model/prefab_management/ObjectsFactory.h"
+#include "model/prefab_management/PoolingSystem.h"
 
 namespace Gameplay {
 

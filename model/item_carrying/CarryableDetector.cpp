@@ -4,6 +4,7 @@
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/DynamicStack.h"
 #include "model/item_carrying/ItemCarrier.h"
 #include "model/item_carrying/ItemStack.h"
 
@@ -90,8 +91,16 @@ bool CarryableDetector::DetectorRule(Engine::Node& node)
     return true;
 }
 
-// Dropped stacks come with their own component; until then no node is one.
-bool CarryableDetector::DroppedStackRule(Engine::Node& /*node*/) { return false; }
+bool CarryableDetector::DroppedStackRule(Engine::Node& node)
+{
+    DynamicStack* dropped = node.GetComponent<DynamicStack>();
+    if (!dropped)
+        return false;
+    ItemStack& stack = carrier->Stack();
+    if (enabled && stack.NotFull() && dropped->Stack().HasItems())
+        dropped->Stack().TryGiveAllItems(stack);
+    return true;
+}
 
 // An item lying in a place is taken through that place's slot rule, never as a loose item.
 void CarryableDetector::LooseItemRule(CarryableItem& item)

@@ -11,8 +11,8 @@ namespace Model::ItemCarrying {
 void CarryableItemDump::SetAmountCanAccept(std::int32_t value)
 {
     amountCanAccept = value;
-    if (IDumpCountStore* store = serializer.Get())
-        store->SaveCount(value);
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        store->SetStateGeneric<std::int32_t>(value);
 }
 
 bool CarryableItemDump::CanAccept(CarryableItem& item) const
@@ -53,12 +53,13 @@ void CarryableItemDump::DumpItem(CarryableItem& item)
 }
 
 // The dumping step comes first, so that items arriving while a saved count is read are still disposed of.
+// The saved count goes straight into the field: restoring neither saves again nor raises an event.
 void CarryableItemDump::OnStart()
 {
     onItemPlaced.Add<&CarryableItemDump::DumpItem>(this);
-    if (IDumpCountStore* store = serializer.Get())
-        if (auto saved = store->RestoreCount())
-            amountCanAccept = *saved;
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        if (store->StateSerialized())
+            amountCanAccept = store->GetStateGeneric<std::int32_t>();
 }
 
 void CarryableItemDump::OnDestruction() { onItemPlaced.Remove<&CarryableItemDump::DumpItem>(this); }

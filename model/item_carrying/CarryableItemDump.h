@@ -4,8 +4,8 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
+#include "model/abstract/IPersistentStateSerializer.h"
 #include "model/item_carrying/ECarryable.h"
-#include "model/item_carrying/IDumpCountStore.h"
 #include "model/item_carrying/ISlot.h"
 
 #include <cstdint>
@@ -23,8 +23,8 @@ public:
     Engine::Ref<Engine::Node> placeTarget;
     // Negative: no limit; 0: full.
     std::int32_t amountCanAccept = -1;
-    // Keeps the count between runs when set.
-    Engine::Ref<IDumpCountStore> serializer;
+    // When set, the count is kept between runs.
+    Engine::Ref<Abstract::IPersistentStateSerializer> serializer;
 
     // Where arriving items fly to.
     Engine::Node& Transform() const override { return *placeTarget; }

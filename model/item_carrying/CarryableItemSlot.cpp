@@ -1,7 +1,12 @@
 #include "model/item_carrying/CarryableItemSlot.h"
 
 #include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "model/item_carrying/CarryableItem.h"
+#include "model/prefab_management/PoolingSystem.h"
+#include "model/prefab_management/PrefabInstance.h"
 
 #include <algorithm>
 
@@ -26,8 +31,8 @@ void CarryableItemSlot::AcceptItem(CarryableItem& offered)
                                                 Engine::EnumName(offered.ItemType()) + " TO A SLOT");
     offered.SetCurrentSlot(this);
     item = &offered;
-    if (ISlotContentStore* store = serializer.Get())
-        store->SaveContent(offered.ItemType());
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        store->SetStateGeneric<std::string>(Engine::EnumName(offered.ItemType()));
     onItemAccepted.Raise(offered);
 }
 
@@ -42,8 +47,8 @@ void CarryableItemSlot::FreeItem(CarryableItem& given)
                                                 " FROM A SLOT THAT IT DOES NOT BELONG TO");
     given.SetCurrentSlot(nullptr);
     item.Reset();
-    if (ISlotContentStore* store = serializer.Get())
-        store->RemoveContent();
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        store->RemoveState();
     onItemFreed.Raise(given);
 }
 
@@ -76,8 +81,47 @@ void CarryableItemSlot::OnCreation()
 // stacks waiting for this event see it.
 void CarryableItemSlot::OnStart()
 {
+    RestoreContent();
     initialized = true;
     onInitializied.Raise();
+}
+
+// A saved item the slot cannot take back (it is already filled, or no longer takes the type) is reported and
+// left in the save; the acceptance would throw, and the slot would then never report itself initialised,
+// which would hold its whole stack back. Checked before an instance is taken, so no pooled item is touched.
+void CarryableItemSlot::RestoreContent()
+{
+    Abstract::IPersistentStateSerializer* store = serializer.Get();
+    if (!store || !store->StateSerialized())
+        return;
+    const std::string saved = store->GetStateGeneric<std::string>();
+    // The slot only ever writes names; anything else reads as the first type, as the saved format has it.
+    const ECarryable itemType = Engine::ParseEnum<ECarryable>(saved).value_or(ECarryable::Corpse);
+    const std::string typeName = Engine::EnumName(itemType);
+
+    if (Occupied()) {
+        ReportNotRestored(typeName, "the slot already holds an item");
+        return;
+    }
+    Model::Prefab_management::Abstract::IPrefabInstancePool* pool = poolingSystem->Get(itemType);
+    if (!pool) {
+        ReportNotRestored(typeName, "there is no pool for " + typeName);
+        return;
+    }
+    CarryableItem* model = pool->Prefab().Root().GetComponent<CarryableItem>();
+    if (!model || !CanAccept(*model)) {
+        ReportNotRestored(typeName, "the slot does not take " + typeName);
+        return;
+    }
+    Model::Prefab_management::PrefabInstance& instance = pool->Pop(GetNode());
+    AcceptItem(*instance.GetNode().GetComponent<CarryableItem>());
+}
+
+void CarryableItemSlot::ReportNotRestored(const std::string& savedType, const std::string& reason) const
+{
+    Engine::Log::Error("[CarryableItemSlot] Saved item " + savedType + " under key \"" + serializer->Key() +
+                           "\" was not restored: " + reason,
+                       &GetNode());
 }
 
 } // namespace Model::ItemCarrying

@@ -2,12 +2,15 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/inject/Inject.h"
 #include "engine/scene/Component.h"
+#include "model/abstract/IPersistentStateSerializer.h"
 #include "model/item_carrying/ECarryable.h"
 #include "model/item_carrying/ISlot.h"
-#include "model/item_carrying/ISlotContentStore.h"
 
 #include <vector>
+
+class PoolingSystem;
 
 namespace Model::ItemCarrying {
 
@@ -19,8 +22,10 @@ class CarryableItemSlot : public Engine::Component, public ISlot {
 public:
     // Settings, set by the scene data.
     std::vector<ECarryable> targetItemTypes;
-    // Keeps the content between runs when set.
-    Engine::Ref<ISlotContentStore> serializer;
+    // When set, the slot keeps the name of its item's type between runs.
+    Engine::Ref<Abstract::IPersistentStateSerializer> serializer;
+    // Filled by the dependency container; used only to restore saved contents.
+    Engine::Inject<PoolingSystem> poolingSystem;
 
     Engine::Node& Transform() const override { return GetNode(); }
     bool CanAccept(CarryableItem& item) const override;
@@ -53,6 +58,9 @@ public:
     void OnStart() override;
 
 private:
+    void RestoreContent();
+    void ReportNotRestored(const std::string& savedType, const std::string& reason) const;
+
     std::vector<ECarryable> effectiveTargetItemTypes;
     Engine::Ref<CarryableItem> item;
     bool initialized = false;

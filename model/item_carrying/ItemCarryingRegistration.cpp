@@ -1,5 +1,6 @@
 #include "model/item_carrying/ItemCarryingRegistration.h"
 
+#include "engine/inject/Container.h"
 #include "engine/scene_data/FieldCodec.h"
 #include "model/item_carrying/AdjustableSlotPositions.h"
 #include "model/item_carrying/CarryableDetector.h"
@@ -9,9 +10,13 @@
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/CarryableItemSlotDumpWrap.h"
 #include "model/item_carrying/CarryableItemSpawner.h"
+#include "model/item_carrying/DynamicStack.h"
+#include "model/item_carrying/DynamicStackManager.h"
 #include "model/item_carrying/ItemCarrier.h"
 #include "model/item_carrying/ItemStack.h"
 #include "model/item_carrying/StackSpawner.h"
+#include "model/prefab_management/ObjectsFactory.h"
+#include "model/prefab_management/PoolingSystem.h"
 
 namespace Model::ItemCarrying {
 
@@ -26,6 +31,7 @@ void RegisterItemCarryingComponents()
         .Field("height", &CarryableItem::height);
     registry.Register<CarryableItemSlot>()
         .Field("targetItemTypes", &CarryableItemSlot::targetItemTypes)
+        .Field("serializer", &CarryableItemSlot::serializer)
         .Operation("AddTargetItemType", &CarryableItemSlot::AddTargetItemType)
         .Operation("RemoveTargetItemType", &CarryableItemSlot::RemoveTargetItemType)
         .Operation("RestoreTargetItemTypes", &CarryableItemSlot::RestoreTargetItemTypes);
@@ -41,7 +47,8 @@ void RegisterItemCarryingComponents()
     registry.Register<CarryableItemDump>()
         .Field("targetItemTypes", &CarryableItemDump::targetItemTypes)
         .Field("placeTarget", &CarryableItemDump::placeTarget)
-        .Field("amountCanAccept", &CarryableItemDump::amountCanAccept);
+        .Field("amountCanAccept", &CarryableItemDump::amountCanAccept)
+        .Field("serializer", &CarryableItemDump::serializer);
     registry.Register<CarryableItemSlotDumpWrap>().Field("_carryableItemSlot",
                                                          &CarryableItemSlotDumpWrap::_carryableItemSlot);
     registry.Register<CarryableItemSpawner>()
@@ -52,6 +59,23 @@ void RegisterItemCarryingComponents()
     registry.Register<AdjustableSlotPositions>()
         .Field("stack", &AdjustableSlotPositions::stack)
         .Field("defaultHeight", &AdjustableSlotPositions::defaultHeight);
+    registry.Register<DynamicStack>()
+        .Field("serializer", &DynamicStack::serializer)
+        .Field("spawner", &DynamicStack::spawner)
+        .Field("itemStack", &DynamicStack::itemStack);
+    // SpawnStack is not callable by name: the registry cannot pass a vector argument. The drop action calls it.
+    registry.Register<DynamicStackManager>()
+        .Field("serializer", &DynamicStackManager::serializer)
+        .Field("keyPrefix", &DynamicStackManager::keyPrefix)
+        .Field("dynamicStackPrefab", &DynamicStackManager::dynamicStackPrefab);
+}
+
+void DeclareItemCarryingInjections(Engine::Container& container)
+{
+    container.Declare(&CarryableItemSlot::poolingSystem, "poolingSystem");
+    container.Declare(&CarryableItemSpawner::poolingSystem, "poolingSystem");
+    container.Declare(&CarryableItemOnDemandSpawner::poolingSystem, "poolingSystem");
+    container.Declare(&DynamicStackManager::objectsFactory, "objectsFactory");
 }
 
 } // namespace Model::ItemCarrying

@@ -3,6 +3,7 @@
 #include "engine/core/Errors.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/ReturnToPool.h"
 
 namespace Model::ItemCarrying {
 
@@ -122,6 +123,23 @@ void ItemStack::TryGiveAllItems(ItemStack& recepient)
 {
     HandOverAll([&](CarryableItem& item) { return recepient.CanGrabItem(item); },
                 [&](CarryableItem& item) { recepient.GrabItem(item); });
+}
+
+// Over the current run, not sanitised first. The item is freed before it goes back, so its slot no longer
+// names an instance that the pool may hand out again.
+void ItemStack::Empty()
+{
+    for (std::int32_t i = stackTop - 1; i >= 0; --i) {
+        CarryableItemSlot& slot = SlotAt(i);
+        CarryableItem* item = slot.Item();
+        if (!item)
+            continue;
+        slot.FreeItem(*item);
+        ReturnToPool(*item);
+    }
+    stackTop = 0;
+    OnEmpty.Raise();
+    OnModified.Raise();
 }
 
 // Also covers slots that started before the stack was created.

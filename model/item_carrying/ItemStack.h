@@ -39,6 +39,9 @@ public:
     void GiveAllItems(ISlot& recepient);
     // As GiveAllItems, for every item the other stack can grab.
     void TryGiveAllItems(ItemStack& recepient);
+    // Frees every item of the run, top-most first, and returns each to its pool; raises OnEmpty, then
+    // OnModified, also when there was nothing to empty.
+    void Empty();
 
     Engine::Event<> OnInitialized;
     Engine::Event<> OnModified;

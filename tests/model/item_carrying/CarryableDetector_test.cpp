@@ -1,6 +1,7 @@
 #include "model/item_carrying/CarryableDetector.h"
 
 #include "ItemCarryingWorld.h"
+#include "model/item_carrying/DynamicStack.h"
 
 #include <gtest/gtest.h>
 
@@ -170,5 +171,53 @@ TEST(CarryableDetectorHandOver, OnlyTheGiversListOfKindsDecides)
 
         EXPECT_EQ(ItemCarryingWorld::Contents(player.Stack()), c.giverAfter);
         EXPECT_EQ(ItemCarryingWorld::Contents(wagon.Stack()), c.receiverAfter);
+    }
+}
+
+// The player (two slots) touches a dropped stack holding three items; the dropped stack hands over as many as
+// the player has room for, top-most first, and a node with a dropped stack is never taken as a loose item.
+TEST_F(CarryableDetectorTest, DroppedStackHandsOverTopMostItemsWhenThereIsRoom)
+{
+    struct Case {
+        const char* name;
+        bool enabled;
+        int alreadyCarried;
+        std::vector<std::string> carried;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"room for two", true, 0, {"d2#0", "d1#1"}, {"d0", "-", "-"}},
+        {"room for one", true, 1, {"mine", "d2#0"}, {"d0", "d1", "-"}},
+        {"full carrier", true, 2, {"mine", "mine2"}, {"d0", "d1", "d2"}},
+        {"disabled", false, 0, {"-", "-"}, {"d0", "d1", "d2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemCarryingWorld caseWorld;
+        ItemCarrier& carrier = caseWorld.MakeCarrier("player", 2);
+        CarryableDetector& trigger = caseWorld.MakeDetector(carrier);
+        trigger.SetEnabled(c.enabled);
+        ItemStack& dropped = caseWorld.MakeStack("dropped", 3);
+        {
+            auto setup = caseWorld.scene.BeginSetup();
+            dropped.GetNode().AddComponent<Model::ItemCarrying::DynamicStack>().itemStack = &dropped;
+            dropped.GetNode().AddComponent<CarryableItem>(); // would be a loose item otherwise
+            ItemCarryingWorld::AddCollider(dropped);
+        }
+        caseWorld.Step();
+        caseWorld.Fill(dropped, {0, 1, 2}, "d");
+        for (int i = 0; i < c.alreadyCarried; ++i)
+            carrier.Stack().GrabItem(caseWorld.MakeItem(i == 0 ? "mine" : "mine2"));
+
+        trigger.OnContactEnter(ItemCarryingWorld::ColliderOf(dropped));
+
+        std::vector<std::string> carried;
+        for (const auto& slot : carrier.Stack().Slots())
+            carried.push_back(!slot->Item() ? "-"
+                              : NameOf(*slot->Item()).starts_with("d")
+                                  ? NameOf(*slot->Item()) + "#" + std::to_string(slot->Item()->DelayIndex()->Value())
+                                  : NameOf(*slot->Item()));
+        EXPECT_EQ(carried, c.carried);
+        EXPECT_EQ(ItemCarryingWorld::Contents(dropped), c.left);
     }
 }

@@ -2,12 +2,18 @@
 
 #include "ItemCarryingWorld.h"
 #include "PooledItems.h"
+#include "SavedWorld.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Object.h"
+#include "model/abstract/IPersistentStateSerializer.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/ItemCarrier.h"
 
+#include "support/FakePreferenceStore.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <optional>
 
@@ -18,12 +24,24 @@ using Model::ItemCarrying::ItemCarrier;
 
 namespace {
 
-class RecordingCountStore : public Engine::Object, public Model::ItemCarrying::IDumpCountStore {
+// Stands in for the dump's serializer: records the counts written and serves one stored count.
+class RecordingCountStore : public Engine::Object, public Model::Abstract::IPersistentStateSerializer {
 public:
     std::vector<std::int32_t> saved;
     std::optional<std::int32_t> stored;
-    void SaveCount(std::int32_t count) override { saved.push_back(count); }
-    std::optional<std::int32_t> RestoreCount() override { return stored; }
+
+    const std::string& Key() const override { return key; }
+    void SetKey(std::string value) override { key = std::move(value); }
+    bool StateSerialized() const override { return stored.has_value(); }
+    void RemoveState() override { stored.reset(); }
+
+private:
+    std::string GetStateText() const override { return {}; }
+    std::int32_t GetStateInt() const override { return stored.value_or(0); }
+    void SetStateText(const std::string&) override {}
+    void SetStateInt(std::int32_t data) override { saved.push_back(data); }
+
+    std::string key;
 };
 
 // A player whose stack holds `carried` pooled corpses, and a dump of corpses with a collider to touch.
@@ -180,4 +198,39 @@ TEST(CarryableItemDump, AStoredCountIsTakenOnStartWithoutSavingOrEvents)
     EXPECT_TRUE(w.store.saved.empty());
     w.Touch();
     EXPECT_EQ(w.recorder.Take(), (std::vector<std::string>{"target accepted:corpse 2", "delay:0", "count:0", "full"}));
+}
+
+// Through a real serializer and the preference-store layout, over two runs of the game.
+TEST(CarryableItemDump, ACountOfThreeThatTookTwoResumesFromOneAndIsFullAfterOneMore)
+{
+    using Entries = std::map<std::string, Testing::FakePreferenceStore::Entry>;
+    Testing::FakePreferenceStore store;
+    {
+        SavedStateTests::Session run(store);
+        ItemCarrier& player = run.MakeCarrier("player", 2);
+        CarryableItemDump& grave = run.MakeDump("grave", 3, "grave_0");
+        run.Step();
+        EXPECT_TRUE(store.entries.empty()) << "a count never changed is not stored";
+        run.GiveCorpses(player, 2);
+        SavedStateTests::Session::DetectorOf(player).OnContactEnter(SavedStateTests::Session::ColliderOf(grave));
+        EXPECT_EQ(grave.AmountCanAccept(), 1);
+    }
+    EXPECT_EQ(store.entries, (Entries{{"grave_0", 1}, {"grave_0_DataType", "System.Int32"}}));
+
+    SavedStateTests::Session run(store);
+    ItemCarrier& player = run.MakeCarrier("player", 2);
+    CarryableItemDump& grave = run.MakeDump("grave", 3, "grave_0");
+    std::vector<std::string> events;
+    grave.OnAmountCanAcceptChanged.Add(Engine::Delegate<std::int32_t>::Lambda(
+        &events, [&](std::int32_t count) { events.push_back("count:" + std::to_string(count)); }));
+    grave.OnFull.Add(Engine::Delegate<>::Lambda(&events, [&] { events.push_back("full"); }));
+    run.Step();
+    EXPECT_EQ(grave.AmountCanAccept(), 1);
+    EXPECT_TRUE(events.empty()) << "the restore raises nothing";
+
+    run.GiveCorpses(player, 2);
+    SavedStateTests::Session::DetectorOf(player).OnContactEnter(SavedStateTests::Session::ColliderOf(grave));
+    EXPECT_EQ(events, (std::vector<std::string>{"count:0", "full"}));
+    EXPECT_EQ(player.Stack().ItemsInStack(), 1) << "the full grave took one item only";
+    EXPECT_EQ(store.entries, (Entries{{"grave_0", 0}, {"grave_0_DataType", "System.Int32"}}));
 }

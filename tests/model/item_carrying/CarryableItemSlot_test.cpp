@@ -1,24 +1,38 @@
 #include "model/item_carrying/CarryableItemSlot.h"
 
 #include "ItemCarryingWorld.h"
+#include "SavedWorld.h"
+#include "engine/core/Log.h"
 #include "engine/core/Errors.h"
-#include "model/item_carrying/ISlotContentStore.h"
+#include "model/abstract/IPersistentStateSerializer.h"
+
+#include "support/FakePreferenceStore.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace ItemCarryingTests;
 
 namespace {
 
 // Stands in for the saved-contents behaviour, writing into the same log as the events.
-class RecordingStore : public Engine::Object, public Model::ItemCarrying::ISlotContentStore {
+class RecordingStore : public Engine::Object, public Model::Abstract::IPersistentStateSerializer {
 public:
     explicit RecordingStore(Recorder& recorder) : recorder(recorder) {}
-    void SaveContent(ECarryable itemType) override { recorder.Note("save " + Engine::EnumName(itemType)); }
-    void RemoveContent() override { recorder.Note("remove"); }
+    const std::string& Key() const override { return key; }
+    void SetKey(std::string value) override { key = std::move(value); }
+    bool StateSerialized() const override { return false; }
+    void RemoveState() override { recorder.Note("remove"); }
 
 private:
+    std::string GetStateText() const override { return {}; }
+    std::int32_t GetStateInt() const override { return 0; }
+    void SetStateText(const std::string& data) override { recorder.Note("save " + data); }
+    void SetStateInt(std::int32_t data) override { recorder.Note("save " + std::to_string(data)); }
+
     Recorder& recorder;
+    std::string key;
 };
 
 class CarryableItemSlotTest : public ::testing::Test {
@@ -202,4 +216,129 @@ TEST_F(CarryableItemSlotTest, StartMarksTheSlotInitialisedBeforeTellingSubscribe
     EXPECT_FALSE(slot.Initialized());
     world.Step();
     EXPECT_EQ(seen, std::vector<bool>{true});
+}
+
+namespace {
+
+using Entries = std::map<std::string, Testing::FakePreferenceStore::Entry>;
+
+// Slots that save, over a store that outlives each run.
+class SavingSlotTest : public ::testing::Test {
+protected:
+    Testing::FakePreferenceStore store;
+    Engine::ScopedLogCapture log;
+};
+
+} // namespace
+
+TEST_F(SavingSlotTest, AcceptWritesTheTypeNameAndFreeRemovesOnlyTheValueEntry)
+{
+    SavedStateTests::Session run(store);
+    auto& slot = run.MakeSlot("Morgue", "morgue_0");
+    run.Step();
+    auto& item = *run.corpsePool->Pop(run.scene.CreateNode("Spawner")).GetNode().GetComponent<CarryableItem>();
+
+    slot.AcceptItem(item);
+    EXPECT_EQ(store.entries, (Entries{{"morgue_0", "Corpse"}, {"morgue_0_DataType", "System.String"}}));
+    slot.FreeItem(item);
+    EXPECT_EQ(store.entries, (Entries{{"morgue_0_DataType", "System.String"}}));
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(SavingSlotTest, SavedItemComesBackFromThePoolBeforeTheSlotReportsInitialised)
+{
+    store.entries = {{"morgue_0", "Corpse"}, {"morgue_0_DataType", "System.String"},
+                     {"morgue_1_DataType", "System.String"}}; // slot 1 was emptied during play
+    SavedStateTests::Session run(store);
+    auto& full = run.MakeSlot("Full", "morgue_0");
+    auto& emptied = run.MakeSlot("Emptied", "morgue_1");
+    bool heldAtInitialisation = false;
+    full.OnInitializied().Add(
+        Engine::Delegate<>::Lambda(&full, [&] { heldAtInitialisation = full.Occupied() && full.Initialized(); }));
+
+    run.Step();
+
+    EXPECT_TRUE(heldAtInitialisation);
+    ASSERT_TRUE(full.Occupied());
+    EXPECT_EQ(full.Item()->ItemType(), ECarryable::Corpse);
+    EXPECT_TRUE(full.Item()->GetNode().IsChildOf(full.GetNode())) << "taken from the pool under the slot";
+    EXPECT_EQ(full.Item()->CurrentSlot(), &full);
+    EXPECT_FALSE(emptied.Occupied());
+    EXPECT_TRUE(emptied.Initialized());
+    EXPECT_EQ(store.entries, (Entries{{"morgue_0", "Corpse"}, {"morgue_0_DataType", "System.String"},
+                                      {"morgue_1_DataType", "System.String"}}));
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(SavingSlotTest, ATextNamingNoTypeRestoresTheFirstType)
+{
+    store.entries = {{"morgue_0", "Skeleton"}, {"morgue_0_DataType", "System.String"}};
+    SavedStateTests::Session run(store);
+    auto& slot = run.MakeSlot("Morgue", "morgue_0");
+    run.Step();
+    ASSERT_TRUE(slot.Occupied());
+    EXPECT_EQ(slot.Item()->ItemType(), ECarryable::Corpse);
+    EXPECT_EQ(store.entries.at("morgue_0"), Testing::FakePreferenceStore::Entry("Corpse"));
+}
+
+TEST_F(SavingSlotTest, StackOfThreeRestoredFromSlotsOneAndTwoCompactsAndTheKeysFollowTheItems)
+{
+    store.entries = {{"s1", "Corpse"}, {"s1_DataType", "System.String"},
+                     {"s2", "Corpse"}, {"s2_DataType", "System.String"}};
+    SavedStateTests::Session run(store);
+    ItemStack& stack = run.MakeStack("Morgue", {"s0", "s1", "s2"});
+    run.Step();
+
+    EXPECT_TRUE(stack.Initialized());
+    EXPECT_EQ(SavedStateTests::Session::Contents(stack), (std::vector<std::string>{"Corpse", "Corpse", "-"}));
+    EXPECT_EQ(stack.ItemsInStack(), 2);
+    EXPECT_EQ(store.entries, (Entries{{"s0", "Corpse"}, {"s0_DataType", "System.String"},
+                                      {"s1", "Corpse"}, {"s1_DataType", "System.String"},
+                                      {"s2_DataType", "System.String"}}));
+}
+
+// Taking the saved item back would throw; the slot would then never report itself initialised and would
+// hold its whole stack back. The fault is logged with the key and the slot starts as it is.
+TEST_F(SavingSlotTest, ASavedItemTheSlotCannotTakeBackIsLoggedAndTheStackStillStarts)
+{
+    struct Case {
+        const char* name;
+        bool filledBeforeStart;
+        bool takesCorpses;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"already holds an item", true, true,
+         "[CarryableItemSlot] Saved item Corpse under key \"s0\" was not restored: the slot already holds an item"},
+        {"no longer takes the type", false, false,
+         "[CarryableItemSlot] Saved item Corpse under key \"s0\" was not restored: the slot does not take Corpse"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::FakePreferenceStore caseStore;
+        caseStore.entries = {{"s0", "Corpse"}, {"s0_DataType", "System.String"}};
+        Engine::ScopedLogCapture caseLog;
+        SavedStateTests::Session run(caseStore);
+        ItemStack& stack = run.MakeStack("Morgue", {"s0"});
+        CarryableItemSlot& slot = *stack.Slots()[0];
+        slot.targetItemTypes = c.takesCorpses ? std::vector<ECarryable>{ECarryable::Corpse}
+                                              : std::vector<ECarryable>{};
+        slot.RestoreTargetItemTypes();
+        CarryableItem* early = nullptr;
+        if (c.filledBeforeStart) {
+            early = run.corpsePool->Pop(run.scene.CreateNode("Spawner")).GetNode().GetComponent<CarryableItem>();
+            slot.AcceptItem(*early); // a spawner that started first
+        }
+        const auto before = caseStore.entries;
+
+        run.Step();
+
+        EXPECT_EQ(caseLog.Errors(), std::vector<std::string>{c.error});
+        ASSERT_EQ(caseLog.Lines().size(), 1u);
+        EXPECT_EQ(caseLog.Lines()[0].context, "Morgue/0");
+        EXPECT_TRUE(slot.Initialized());
+        EXPECT_TRUE(stack.Initialized());
+        EXPECT_EQ(slot.Item(), early);
+        EXPECT_EQ(caseStore.entries, before) << "the save is left as it was";
+    }
 }

@@ -2,6 +2,12 @@
 
 #include "ItemCarryingWorld.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene_data/TemplateLibrary.h"
+#include "model/item_carrying/DynamicStack.h"
+#include "model/item_carrying/DynamicStackManager.h"
+#include "persistence/PersistenceRegistration.h"
+#include "persistence/PersistentStateSerializer.h"
+#include "support/TempFolder.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemOnDemandSpawner.h"
@@ -10,6 +16,9 @@
 #include "model/item_carrying/StackSpawner.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace ItemCarryingTests;
 
@@ -64,4 +73,56 @@ TEST(ItemCarryingRegistration, DumpAndSpawnerFieldsLoadFromSceneData)
     EXPECT_EQ(spawner.Recepients(), std::vector<Engine::Ref<CarryableItemSlot>>{hole});
     EXPECT_EQ(morgue.GetComponent<Model::ItemCarrying::StackSpawner>()->spawner, &spawner);
     EXPECT_EQ(morgue.GetComponent<Model::ItemCarrying::CarryableItemOnDemandSpawner>()->recepients.size(), 1u);
+}
+
+// The serializers of slots, dumps and the dropped-stack manager are named by path; the dropped-stack template by
+// its file, whose root wires its own serializer, spawner and stack.
+TEST(ItemCarryingRegistration, SavedStateFieldsLoadFromSceneData)
+{
+    Persistence::RegisterPersistenceComponents();
+    Model::ItemCarrying::RegisterItemCarryingComponents();
+    TestSupport::TempFolder assets;
+    std::filesystem::create_directories(assets.Path() / "templates");
+    std::ofstream(assets.Path() / "templates/dropped.json") << R"({"nodes": [{"name": "DroppedStack",
+      "position": [0, 0.05, 0], "components": [
+        {"type": "DynamicStack", "fields": {
+          "serializer": "DroppedStack", "spawner": "DroppedStack", "itemStack": "DroppedStack"}},
+        {"type": "PersistentStateSerializer"},
+        {"type": "CarryableItemOnDemandSpawner", "fields": {"recepients": ["DroppedStack/Slot0"]}},
+        {"type": "ItemStack", "fields": {"slots": ["DroppedStack/Slot0"]}}],
+      "children": [{"name": "Slot0", "components": [
+        {"type": "CarryableItemSlot", "fields": {"targetItemTypes": ["Corpse"]}}]}]}]})";
+    auto document = nlohmann::json::parse(R"({"nodes": [
+      {"name": "World", "components": [
+        {"type": "PersistentStateSerializer", "fields": {"Key": "stacks"}},
+        {"type": "DynamicStackManager", "fields": {
+          "serializer": "World", "keyPrefix": "stack_", "dynamicStackPrefab": "templates/dropped.json"}}]},
+      {"name": "Shelf", "components": [
+        {"type": "PersistentStateSerializer", "fields": {"Key": "shelf"}},
+        {"type": "CarryableItemSlot", "fields": {"targetItemTypes": ["Corpse"], "serializer": "Shelf"}}]},
+      {"name": "Grave", "components": [
+        {"type": "PersistentStateSerializer", "fields": {"Key": "grave"}},
+        {"type": "CarryableItemDump", "fields": {"placeTarget": "Grave", "serializer": "Grave"}}]}]})");
+    Engine::Scene scene;
+    Engine::TemplateLibrary library(assets.Path());
+    Engine::SceneLoader loader(&library);
+    auto result = loader.Load(scene, document, "world.json");
+    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
+
+    auto serializerOn = [&](const char* path) -> Model::Abstract::IPersistentStateSerializer* {
+        return scene.Find(path)->GetComponent<Persistence::PersistentStateSerializer>();
+    };
+    auto& manager = *scene.Find("World")->GetComponent<Model::ItemCarrying::DynamicStackManager>();
+    EXPECT_EQ(manager.serializer.Get(), serializerOn("World"));
+    EXPECT_EQ(manager.serializer->Key(), "stacks");
+    EXPECT_EQ(manager.keyPrefix, "stack_");
+    ASSERT_TRUE(manager.dynamicStackPrefab);
+    EXPECT_FLOAT_EQ(manager.dynamicStackPrefab.Root().Position().y, 0.05f);
+    auto& dropped = *manager.dynamicStackPrefab.Root().GetComponent<Model::ItemCarrying::DynamicStack>();
+    EXPECT_NE(dropped.serializer.Get(), nullptr);
+    EXPECT_NE(dropped.spawner.Get(), nullptr);
+    EXPECT_EQ(dropped.itemStack->Slots().size(), 1u);
+    EXPECT_EQ(scene.Find("Shelf")->GetComponent<CarryableItemSlot>()->serializer.Get(), serializerOn("Shelf"));
+    EXPECT_EQ(scene.Find("Grave")->GetComponent<Model::ItemCarrying::CarryableItemDump>()->serializer.Get(),
+              serializerOn("Grave"));
 }

@@ -1,6 +1,7 @@
 #include "model/item_carrying/ItemStack.h"
 
 #include "ItemCarryingWorld.h"
+#include "PooledItems.h"
 #include "engine/core/Errors.h"
 
 #include <gtest/gtest.h>
@@ -245,4 +246,31 @@ TEST_F(ItemStackTest, TryGiveAllItemsHandsTheTopMostItemsToAStackWithLessRoom)
     EXPECT_EQ(ItemIn(receiver, 1).DelayIndex()->Value(), 1);
     EXPECT_EQ(ItemCarryingWorld::Contents(giver), (std::vector<std::string>{"item0", "-", "-"}));
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"receiver modified", "receiver modified", "giver modified"}));
+}
+
+TEST_F(ItemStackTest, EmptyFreesTheRunTopMostFirstAndReturnsEachItemToItsPool)
+{
+    PooledItems items{world.scene};
+    ItemStack& stack = world.MakeStack("stack", 3);
+    world.Step();
+    for (int i = 0; i < 2; ++i)
+        stack.GrabItem(items.Take(world.scene.CreateNode("spawner")));
+    CarryableItem& bottom = ItemIn(stack, 0);
+    CarryableItem& top = ItemIn(stack, 1);
+    Recorder recorder;
+    recorder.Follow(ItemCarryingWorld::SlotOf(stack, 0));
+    recorder.Follow(ItemCarryingWorld::SlotOf(stack, 1));
+    stack.OnEmpty.Add(Engine::Delegate<>::Lambda(&recorder, [&] { recorder.Note("empty"); }));
+    recorder.Follow(stack, "stack");
+
+    stack.Empty();
+
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"stack/1 freed:corpse 2", "stack/0 freed:corpse 1", "empty",
+                                                         "stack modified"}));
+    EXPECT_TRUE(items.IsIdle(bottom));
+    EXPECT_TRUE(items.IsIdle(top));
+    EXPECT_FALSE(stack.HasItems());
+
+    stack.Empty();
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"empty", "stack modified"})) << "also when already empty";
 }

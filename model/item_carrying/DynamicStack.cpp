@@ -1,0 +1,116 @@
+#include "model/item_carrying/DynamicStack.h"
+
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "model/item_carrying/CarryableItem.h"
+#include "model/item_carrying/CarryableItemOnDemandSpawner.h"
+#include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/ItemStack.h"
+
+#include <string_view>
+
+namespace Model::ItemCarrying {
+
+namespace {
+
+std::vector<ECarryable> ParseContents(std::string_view record)
+{
+    std::vector<ECarryable> items;
+    for (;;) {
+        const std::size_t comma = record.find(',');
+        // A piece that names no type, the empty one included, restores the first type.
+        items.push_back(Engine::ParseEnum<ECarryable>(record.substr(0, comma)).value_or(ECarryable::Corpse));
+        if (comma == std::string_view::npos)
+            return items;
+        record.remove_prefix(comma + 1);
+    }
+}
+
+} // namespace
+
+void DynamicStack::OnCreation() { itemStack->OnModified.Add<&DynamicStack::OnModified>(this); }
+
+void DynamicStack::OnDestruction()
+{
+    if (ItemStack* stack = itemStack.Get())
+        stack->OnModified.Remove<&DynamicStack::OnModified>(this);
+}
+
+void DynamicStack::SpawnFromSave(const std::string& key)
+{
+    Abstract::IPersistentStateSerializer* store = serializer.Get();
+    if (!store)
+        return;
+    store->SetKey(key);
+    if (!store->StateSerialized())
+        return;
+    // The spawner fills the first free slot that takes each type; once the slots run out, no more are made.
+    for (ECarryable itemType : ParseContents(store->GetStateGeneric<std::string>()))
+        spawner->Spawn(itemType);
+}
+
+void DynamicStack::SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items)
+{
+    Save(key, items);
+    for (ECarryable itemType : items)
+        spawner->Spawn(itemType);
+}
+
+void DynamicStack::Save(const std::vector<ECarryable>& items)
+{
+    Abstract::IPersistentStateSerializer* store = serializer.Get();
+    if (!store)
+        return;
+    std::string record;
+    for (ECarryable itemType : items) {
+        if (!record.empty())
+            record += ',';
+        record += Engine::EnumName(itemType);
+    }
+    store->SetStateGeneric<std::string>(record);
+}
+
+void DynamicStack::Save(const std::string& key, const std::vector<ECarryable>& items)
+{
+    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+        store->SetKey(key);
+    Save(items);
+}
+
+// ItemsInStack may raise OnModified again, which runs this handler nested before this run goes on. The first
+// run that finds the stack empty collects it.
+void DynamicStack::OnModified()
+{
+    if (itemStack->ItemsInStack() <= 0) {
+        if (Abstract::IPersistentStateSerializer* store = serializer.Get())
+            store->RemoveState();
+        OnStackCollected.Raise();
+        if (!destroyStarted) {
+            destroyStarted = true;
+            StartRoutine(WaitThenDestroyRoutine());
+        }
+        return;
+    }
+    std::vector<ECarryable> items;
+    for (const auto& slot : itemStack->Slots())
+        if (slot->Occupied())
+            items.push_back(slot->Item()->ItemType());
+    Save(items);
+}
+
+// Items handed over from this stack stay under its spawner until their views begin their flights, which a
+// batch delay can put off for longer than a frame; they are moved out, keeping their world placement, so
+// that destroying the stack does not destroy items that now belong to carriers.
+Engine::Routine DynamicStack::WaitThenDestroyRoutine()
+{
+    co_await Engine::NextFrame{};
+    Engine::Node& root = GetNode();
+    std::vector<CarryableItem*> items;
+    root.GetComponentsInChildren<CarryableItem>(items, true);
+    for (CarryableItem* item : items)
+        if (item->CurrentSlot() && !item->CurrentSlot()->Transform().IsChildOf(root))
+            item->GetNode().SetParent(nullptr, true);
+    GetScene().Destroy(root);
+}
+
+} // namespace Model::ItemCarrying

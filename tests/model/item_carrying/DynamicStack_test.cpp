@@ -1,0 +1,74 @@
+#include "model/item_carrying/DynamicStack.h"
+
+#include "SavedWorld.h"
+#include "support/FakePreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace SavedStateTests;
+
+namespace {
+
+using Entries = std::map<std::string, Testing::FakePreferenceStore::Entry>;
+
+// A dropped stack made straight from the template, away from everything else.
+class DynamicStackTest : public ::testing::Test {
+protected:
+    DynamicStack& MakeDropped()
+    {
+        Engine::Node& root = run.factory.Create(run.droppedStack, {50, 0, 50}, Engine::Math::Identity);
+        return *root.GetComponent<DynamicStack>();
+    }
+
+    Testing::FakePreferenceStore store;
+    Session run{store};
+};
+
+} // namespace
+
+TEST_F(DynamicStackTest, SavedContentsFillTheSlotsInOrderAndNamelessPiecesAreCorpses)
+{
+    store.entries = {{"stack_4", "Corpse,Skeleton,,Corpse"}, {"stack_4_DataType", "System.String"}};
+    DynamicStack& dropped = MakeDropped();
+
+    dropped.SpawnFromSave("stack_4");
+
+    EXPECT_EQ(dropped.serializer->Key(), "stack_4");
+    EXPECT_EQ(Session::Contents(dropped.Stack()), (std::vector<std::string>{"Corpse", "Corpse", "Corpse"}));
+    std::vector<CarryableItem*> made;
+    dropped.GetNode().GetComponentsInChildren<CarryableItem>(made, true);
+    EXPECT_EQ(made.size(), 3u) << "once the slots run out, no more items are made";
+    run.Step();
+    EXPECT_EQ(store.entries.at("stack_4"), Testing::FakePreferenceStore::Entry("Corpse,Corpse,Corpse"))
+        << "rewritten from what the slots hold once the stack has started";
+}
+
+TEST_F(DynamicStackTest, AKeyWithNothingSavedRestoresNothing)
+{
+    DynamicStack& dropped = MakeDropped();
+    dropped.SpawnFromSave("stack_1");
+    EXPECT_EQ(Session::Contents(dropped.Stack()), (std::vector<std::string>{"-", "-", "-"}));
+    EXPECT_TRUE(store.entries.empty());
+}
+
+TEST_F(DynamicStackTest, WithoutASerializerAStackIsFilledAndCollectedButNothingIsSaved)
+{
+    DynamicStack& dropped = MakeDropped();
+    dropped.serializer.Reset();
+    int collected = 0;
+    dropped.OnStackCollected.Add(Engine::Delegate<>::Lambda(&collected, [&] { ++collected; }));
+
+    dropped.SpawnFromCarrierInventory("stack_0", {ECarryable::Corpse, ECarryable::Corpse});
+    run.Step();
+    EXPECT_EQ(dropped.Stack().ItemsInStack(), 2);
+    Engine::Ref<Engine::Node> node(dropped.GetNode());
+    dropped.Stack().Empty();
+    EXPECT_EQ(collected, 1);
+    run.Step();
+    EXPECT_FALSE(node);
+    EXPECT_TRUE(store.entries.empty());
+}
