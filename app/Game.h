@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
-class ObjectsFactory;
+namespace Gameplay {
+class DropStackAction;
+class ZombieSpawner;
+} // namespace Gameplay
 
 namespace App {
 
@@ -86,9 +89,10 @@ private:
     // Declared before the scene: the scene's teardown still reaches the container and the templates.
     Engine::Container container;
     std::unique_ptr<Engine::TemplateLibrary> templates;
-    std::unique_ptr<ObjectsFactory> objectsFactory;
     std::unique_ptr<Engine::Scene> scene;
 
+    std::vector<Engine::Ref<Gameplay::ZombieSpawner>> zombieSpawners;
+    std::vector<Engine::Ref<Gameplay::DropStackAction>> dropActions;
     GameStats stats;
     bool countedRestored = false;
 };

@@ -1,18 +1,110 @@
-#include "engine/core/Log.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
+#include "app/Game.h"
+#include "app/GameOptions.h"
+#include "app/HeadlessRun.h"
+#include "app/WindowedRun.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
+#include "engine/scene_data/SceneLoader.h"
+#include "engine/scene_data/TemplateLibrary.h"
+#include "gameplay/GameComponents.h"
 
 #include <fmt/format.h>
 
-#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
 
-int main()
+namespace {
+
+int Check(const App::GameOptions& options)
 {
-    Engine::Scene scene;
-    Engine::Node& root = scene.CreateNode("Graveyard");
-    scene.CreateNode("Player", &root);
-    for (int frame = 0; frame < 60; ++frame)
-        scene.Step(1.0f / 60.0f);
-    fmt::print("Gravekeeper: {} frames simulated, {:.2f} s of game time\n", scene.FrameCount(), scene.Time());
+    Gameplay::RegisterGameComponents();
+    Engine::TemplateLibrary templates(App::Game::FindAssets(options.assetsPath));
+    Engine::SceneLoader loader(&templates);
+    int failed = 0;
+    for (const auto& file : options.checkFiles) {
+        std::vector<std::string> errors;
+        nlohmann::json document;
+        std::string error;
+        if (!Engine::SceneLoader::ReadJson(file, document, error))
+            errors.push_back(error);
+        else if (document.is_object() && document.contains("Data") && !document.contains("nodes"))
+            continue; // the item settings asset, checked when the game starts
+        else
+            errors = loader.Check(document, file);
+        if (errors.empty()) {
+            fmt::print("{}: ok\n", file);
+            continue;
+        }
+        ++failed;
+        for (const auto& line : errors)
+            fmt::print(stderr, "{}\n", line);
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+int Reset(const App::GameOptions& options)
+{
+    std::filesystem::path save = options.savePath.empty() ? Engine::SqlitePreferenceStore::DefaultSavePath()
+                                                          : std::filesystem::path(options.savePath);
+    if (!std::filesystem::exists(save)) {
+        fmt::print("{}: no save to reset; the next game starts fresh.\n", save.string());
+        return 0;
+    }
+    if (!options.yes) {
+        fmt::print("Delete the save {} and start afresh? [y/N] ", save.string());
+        std::string answer;
+        if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
+            fmt::print("Kept the save.\n");
+            return 1;
+        }
+    }
+    std::error_code error;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(save.string() + suffix, error);
+    if (std::filesystem::exists(save)) {
+        fmt::print(stderr, "{}: cannot remove the save ({}).\n", save.string(), error.message());
+        return 1;
+    }
+    fmt::print("Removed {}; the next game starts fresh.\n", save.string());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    App::GameOptions options;
+    if (auto exitCode = App::ParseCommandLine(argc, argv, options))
+        return *exitCode;
+    if (options.command == App::ECommand::Check)
+        return Check(options);
+    if (options.command == App::ECommand::Reset)
+        return Reset(options);
+
+    bool windowed = !options.headless && App::DisplayAvailable();
+    if (!options.headless && !windowed) {
+        std::cerr << "No display found: playing headless with the autopilot.\n";
+        options.headless = true;
+        options.autoplay = true;
+    }
+
+    App::Game game(options);
+    std::string error;
+    try {
+        if (!game.Start(error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "The game could not start: " << e.what() << "\n";
+        return 2;
+    }
+    for (const auto& notice : game.Notices())
+        std::cerr << notice << "\n";
+    if (options.autoplay && !App::EnableAutopilot(game))
+        std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
+
+    if (windowed)
+        return App::RunWindowed(game, options);
+    return App::RunHeadless(game, options, std::cout, std::cerr);
 }

@@ -232,8 +232,8 @@ void Scene::Step(float dt)
     ++frame;
     deltaTime = dt;
     time += dt;
-    for (auto& system : systems)
-        system->BeginFrame();
+    for (std::size_t i = 0; i < systems.size(); ++i) // a phase may create a system
+        systems[i]->BeginFrame();
 
     RunPendingStarts();
 
@@ -245,8 +245,8 @@ void Scene::Step(float dt)
         ++steps;
         inPhysicsStep = true;
         RunList(2, "every physics step", [](Component& c) { c.EveryPhysicsStep(); });
-        for (auto& system : systems)
-            system->AfterPhysicsStep(settings.fixedDeltaTime);
+        for (std::size_t i = 0; i < systems.size(); ++i) // a phase may create a system
+            systems[i]->AfterPhysicsStep(settings.fixedDeltaTime);
         inPhysicsStep = false;
         RunPendingStarts();
     }
@@ -256,12 +256,12 @@ void Scene::Step(float dt)
     RunList(0, "every frame", [](Component& c) { c.EveryFrame(); });
     routines.Step();
     RunDelayedCalls();
-    for (auto& system : systems)
-        system->AfterRoutines(dt);
+    for (std::size_t i = 0; i < systems.size(); ++i) // a phase may create a system
+        systems[i]->AfterRoutines(dt);
     RunList(1, "after every frame", [](Component& c) { c.AfterEveryFrame(); });
     ProcessDestroys();
-    for (auto& system : systems)
-        system->EndOfFrame();
+    for (std::size_t i = 0; i < systems.size(); ++i) // a phase may create a system
+        systems[i]->EndOfFrame();
 }
 
 void Scene::ScheduleCall(Component& component, std::string_view operation, float seconds)

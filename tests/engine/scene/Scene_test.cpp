@@ -306,3 +306,25 @@ TEST_F(SceneFixture, DelayedCallsRunByNameAndUnknownNamesAreLogged)
     ASSERT_EQ(capture.Errors().size(), 1u);
     EXPECT_THAT(capture.Errors()[0], testing::StartsWith("[Scene] Operation \"Pong\" is not registered for "));
 }
+
+namespace {
+struct LateSystem : Engine::ISceneSystem {
+    explicit LateSystem(Scene&) {}
+    int frames = 0;
+    void EndOfFrame() override { ++frames; }
+};
+struct EarlySystem : Engine::ISceneSystem {
+    Scene& scene;
+    explicit EarlySystem(Scene& owner) : scene(owner) {}
+    void AfterPhysicsStep(float) override { scene.System<LateSystem>(); }
+};
+} // namespace
+
+TEST(SceneSystems, ASystemCreatedInsideAPhaseJoinsTheFrameSafely)
+{
+    Scene scene;
+    scene.System<EarlySystem>();
+    for (int i = 0; i < 3; ++i)
+        scene.Step(0.02f);
+    EXPECT_EQ(scene.System<LateSystem>().frames, 3);
+}

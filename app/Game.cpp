@@ -9,10 +9,12 @@
 #include "gameplay/SceneReactionRegistration.h"
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
+#include "gameplay/level/LevelRegistration.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/DynamicStackManager.h"
+#include "model/item_carrying/ItemCarryingRegistration.h"
 #include "persistence/PersistentStateSerializer.h"
 #include "persistence/settings/CarryableItemsSettings.h"
 #include "persistence/settings/PoolingInstaller.h"
@@ -111,6 +113,8 @@ bool Game::Start(std::string& error)
     container.Bind<Engine::IAnalyticsSdk>(analytics);
     container.Bind<Engine::AnalyticsSettings>(analyticsSettings);
     Gameplay::DeclareStartUpInjections(container);
+    Model::ItemCarrying::DeclareItemCarryingInjections(container);
+    Gameplay::DeclareLevelInjections(container);
     container.Install(*scene);
 
     if (!BuildPools(error))
@@ -138,6 +142,12 @@ void Game::WatchStats()
         }));
         dump.OnFull.Add(Engine::Delegate<>::Lambda(this, [this] { ++stats.gravesFilled; }));
     });
+    ForEachComponent<Gameplay::ZombieSpawner>(*scene, [this](Gameplay::ZombieSpawner& spawner) {
+        zombieSpawners.emplace_back(&spawner);
+    });
+    ForEachComponent<Gameplay::DropStackAction>(*scene, [this](Gameplay::DropStackAction& action) {
+        dropActions.emplace_back(&action);
+    });
     ForEachComponent<Engine::Slider>(*scene, [this](Engine::Slider& slider) {
         slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) { ++stats.hitsTaken; }));
     });
@@ -156,7 +166,7 @@ void Game::CountRestored()
             ++stats.restoredDumps;
     });
     ForEachComponent<Model::ItemCarrying::DynamicStackManager>(
-        *scene, [this](Model::ItemCarrying::DynamicStackManager& manager) { stats.restoredStacks += manager.StackCount(); });
+        *scene, [this](Model::ItemCarrying::DynamicStackManager& manager) { stats.restoredStacks += manager.Stacks().size(); });
 }
 
 void Game::Step(float deltaTime)
@@ -168,18 +178,17 @@ void Game::Step(float deltaTime)
         CountRestored();
     }
     std::uint64_t killed = 0;
-    ForEachComponent<Gameplay::ZombieSpawner>(*scene, [&killed](Gameplay::ZombieSpawner& spawner) {
-        killed += spawner.Killed();
-    });
+    for (const auto& spawner : zombieSpawners)
+        if (spawner)
+            killed += spawner->Killed();
     stats.zombiesKilled = killed;
 }
 
 void Game::DropStack()
 {
-    ForEachComponent<Gameplay::DropStackAction>(*scene, [this](Gameplay::DropStackAction& action) {
-        if (action.Drop())
+    for (const auto& action : dropActions)
+        if (action && action->Drop())
             ++stats.stacksDropped;
-    });
 }
 
 } // namespace App

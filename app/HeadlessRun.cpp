@@ -1,0 +1,78 @@
+#include "app/HeadlessRun.h"
+
+#include "app/FrameStats.h"
+#include "app/Game.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Joystick.h"
+#include "gameplay/level/Autopilot.h"
+#include "gameplay/level/DropStackAction.h"
+#include "model/item_carrying/ItemCarrier.h"
+
+#include <fmt/ostream.h>
+
+#include <chrono>
+#include <cmath>
+#include <ostream>
+
+namespace App {
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kDefaultSeconds = 120.0;
+} // namespace
+
+bool EnableAutopilot(Game& game)
+{
+    Engine::Scene& scene = game.GetScene();
+    Engine::Node* player = scene.Find("Player");
+    Engine::Node* joystick = scene.Find("UI/Joystick");
+    if (!player || !joystick || !joystick->GetComponent<Engine::Joystick>())
+        return false;
+    Engine::Node* wagon = scene.Find("Wagon");
+    player->AddComponentWith<Gameplay::Autopilot>([&](Gameplay::Autopilot& bot) {
+        bot.joystick = joystick->GetComponent<Engine::Joystick>();
+        bot.carrier = player->GetComponent<Model::ItemCarrying::ItemCarrier>();
+        bot.wagon = wagon ? wagon->GetComponent<Model::ItemCarrying::ItemCarrier>() : nullptr;
+        bot.dropAction = player->GetComponent<Gameplay::DropStackAction>();
+    });
+    return true;
+}
+
+int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::ostream& progress)
+{
+    std::int64_t frames = options.frames;
+    if (frames <= 0)
+        frames = static_cast<std::int64_t>(std::llround((options.seconds > 0 ? options.seconds : kDefaultSeconds) / kFrame));
+
+    FrameStats stats(static_cast<std::size_t>(frames));
+    const auto started = std::chrono::steady_clock::now();
+    const std::int64_t step = std::max<std::int64_t>(frames / 10, 1);
+    for (std::int64_t frame = 1; frame <= frames; ++frame) {
+        const auto before = std::chrono::steady_clock::now();
+        game.Step(kFrame);
+        const auto after = std::chrono::steady_clock::now();
+        stats.Add(std::chrono::duration<double, std::milli>(after - before).count());
+        if (!options.quiet && frames >= 600 && frame % step == 0 && frame != frames)
+            fmt::print(progress, "  {:3d}% ({} of {} frames, {} items delivered so far)\n", frame * 100 / frames, frame,
+                       frames, game.Stats().itemsDelivered);
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    const GameStats& s = game.Stats();
+    fmt::print(out, "Gravekeeper headless run: {} frames ({:.1f} s simulated) in {:.2f} s, seed {}\n", frames,
+               static_cast<double>(frames) * kFrame, wall, options.seed);
+    fmt::print(out, "  save: {}{}\n", game.SavePath().string(), game.Persistent() ? "" : " (not used: see above)");
+    fmt::print(out, "  restored at start: {} slot contents, {} grave counts, {} dropped stacks\n", s.restoredSlots,
+               s.restoredDumps, s.restoredStacks);
+    fmt::print(out, "  items delivered   {}\n", s.itemsDelivered);
+    fmt::print(out, "  graves filled     {}\n", s.gravesFilled);
+    fmt::print(out, "  zombies killed    {}\n", s.zombiesKilled);
+    fmt::print(out, "  hits taken        {}\n", s.hitsTaken);
+    fmt::print(out, "  stacks dropped    {}\n", s.stacksDropped);
+    fmt::print(out, "  saves written     {}\n", game.SavesWritten());
+    fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
+               stats.Median(), stats.P99(), stats.Max());
+    return 0;
+}
+
+} // namespace App
