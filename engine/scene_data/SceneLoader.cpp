@@ -302,9 +302,11 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
                 return;
             }
             Component* component = nullptr;
-            for (std::size_t k = 0; k < node->ComponentCount() && !component; ++k)
-                if (std::type_index(typeid(node->ComponentAt(k))) == info->type)
-                    component = &node->ComponentAt(k);
+            for (std::size_t k = 0; k < node->ComponentCount() && !component; ++k) {
+                Component& candidate = node->ComponentAt(k);
+                if (std::type_index(typeid(candidate)) == info->type)
+                    component = &candidate;
+            }
             if (!component) {
                 context.Error(fmt::format("node \"{}\" has no {}", path, info->fullName));
                 return;
