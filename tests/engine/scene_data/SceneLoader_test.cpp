@@ -191,3 +191,33 @@ TEST_F(LoaderFixture, MalformedFileNamesTheFile)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], testing::StartsWith(path.string() + ": malformed JSON: "));
 }
+
+// Building a hierarchy recurses per level: a file nested a hundred thousand deep exhausted the stack.
+TEST_F(LoaderFixture, RefusesHierarchiesDeeperThanTheLimitWithoutExhaustingTheStack)
+{
+    auto nested = [](std::size_t levels) {
+        json node = {{"name", "n"}};
+        for (std::size_t i = 1; i < levels; ++i)
+            node = {{"name", "n"}, {"children", json::array({std::move(node)})}};
+        return json{{"nodes", json::array({std::move(node)})}};
+    };
+    std::string tooDeepAt = "deep.json: /nodes/0";
+    for (std::size_t i = 1; i < Engine::SceneLoader::kMaxDepth; ++i)
+        tooDeepAt += "/children/0";
+    tooDeepAt += "/children: nodes nested deeper than 256 levels";
+
+    auto deepest = loader.Load(scene, nested(256), "deep.json");
+    EXPECT_TRUE(deepest.Ok()) << testing::PrintToString(deepest.errors);
+    std::string deepestPath = "n";
+    for (std::size_t i = 1; i < Engine::SceneLoader::kMaxDepth; ++i)
+        deepestPath += "/n";
+    EXPECT_NE(scene.Find(deepestPath), nullptr);
+    scene.DestroyImmediate(*deepest.roots.at(0));
+
+    for (std::size_t levels : {257u, 100000u}) {
+        SCOPED_TRACE(levels);
+        auto result = loader.Load(scene, nested(levels), "deep.json");
+        EXPECT_THAT(result.errors, ElementsAre(tooDeepAt));
+        EXPECT_EQ(scene.RootCount(), 0u);
+    }
+}
