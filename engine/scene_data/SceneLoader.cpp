@@ -267,7 +267,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
             for (const auto& arg : *found) {
                 if (arg.is_boolean())
                     args.emplace_back(arg.get<bool>());
-                else if (arg.is_number_integer())
+                else if (Detail::IsInt32(arg))
                     args.emplace_back(arg.get<std::int32_t>());
                 else if (arg.is_number())
                     args.emplace_back(arg.get<float>());
