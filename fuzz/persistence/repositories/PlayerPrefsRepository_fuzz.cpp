@@ -61,7 +61,7 @@ void Fill(FuzzedDataProvider& input, Testing::FakePreferenceStore& store, std::v
         }
         std::string typeKey = key + "_DataType";
         switch (input.ConsumeIntegralInRange(0, 3)) {
-        case 0: store.SetString(typeKey, kTypeNames[input.ConsumeIntegralInRange<std::size_t>(0, kTypeNames.size() - 1)]); break;
+        case 0: store.SetString(typeKey, input.PickValueInArray(kTypeNames)); break;
         case 1: store.SetString(typeKey, input.ConsumeRandomLengthString(24)); break;
         case 2: store.SetInt(typeKey, input.ConsumeIntegral<int>()); break; // a type entry of the wrong kind
         default: break;
