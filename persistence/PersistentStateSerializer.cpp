@@ -50,9 +50,10 @@ bool PersistentStateSerializer::CheckKey() const
 // A missing injection is a wiring fault of the composition root, not a saved-data problem.
 PersistentStateSerializer::StateRepository& PersistentStateSerializer::Target() const
 {
-    if (!repository)
+    StateRepository* target = Repository();
+    if (!target)
         throw Engine::NullReferenceException("[PersistentStateSerializer] NO REPOSITORY INJECTED");
-    return *repository;
+    return *target;
 }
 
 } // namespace Persistence

@@ -3,6 +3,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Component.h"
+#include "engine/inject/Inject.h"
 #include "persistence/data_access_objects/RepositoryDAO.h"
 #include "persistence/repositories/abstract/IRepository.h"
 
@@ -19,10 +20,12 @@ public:
     using StateRepository =
         Repositories::Abstract::IRepository<std::string, DataAccessObjects::RepositoryDAO>;
 
-    // Injected by the dependency container when the node is set up, before the owners' "on start". The repository
-    // belongs to the composition root and outlives every scene, so a plain pointer is safe here.
-    void SetRepository(StateRepository* value) { repository = value; }
-    StateRepository* Repository() const { return repository; }
+    // The repository is injected by the dependency container when the node is set up, before the owners'
+    // "on start"; tests may set one directly. It belongs to the composition root and outlives every scene.
+    void SetRepository(StateRepository* value) { explicitRepository = value; }
+    StateRepository* Repository() const { return explicitRepository ? explicitRepository : repository.Get(); }
+
+    Engine::Inject<StateRepository> repository;
 
     // Designer-set; a dropped stack assigns it at run time before its first read or write.
     const std::string& Key() const { return key; }
@@ -50,7 +53,7 @@ private:
     bool CheckKey() const;
     StateRepository& Target() const;
 
-    StateRepository* repository = nullptr;
+    StateRepository* explicitRepository = nullptr;
     std::string key;
 };
 

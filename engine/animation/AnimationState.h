@@ -20,6 +20,8 @@ struct AnimationState {
     float length = 1; // seconds
     bool loop = false;
     std::vector<AnimationEvent> events;
+    // A state that plays through goes on to this one when it ends; empty: it stays on its last moment.
+    std::string next;
 };
 
 } // namespace Engine

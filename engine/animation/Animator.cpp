@@ -49,8 +49,17 @@ bool Animator::GetBool(std::string_view name) const
     return found != bools.end() && found->second;
 }
 
+void Animator::AddTriggerTransition(std::string trigger, std::string state)
+{
+    triggerTransitions[std::move(trigger)] = std::move(state);
+}
+
 void Animator::SetTrigger(std::string_view name)
 {
+    if (auto transition = triggerTransitions.find(name); transition != triggerTransitions.end()) {
+        Play(transition->second);
+        return;
+    }
     if (!triggers.contains(name))
         triggers.emplace(name);
 }
@@ -135,6 +144,12 @@ void Animator::Advance(float seconds)
     const AnimationState* state = FindState(currentState);
     if (!state)
         return;
+    if (!state->loop && !state->next.empty() && stateTime >= state->length && !atStateStart) {
+        Play(state->next);
+        state = FindState(currentState);
+        if (!state)
+            return;
+    }
     const double length = std::max(state->length, 0.0f);
     const bool loops = state->loop && length > 0;
     const double from = stateTime;

@@ -30,6 +30,9 @@ public:
     // False for a parameter never set.
     bool GetBool(std::string_view name) const;
 
+    // Setting the trigger plays the state at once and uses the trigger up.
+    void AddTriggerTransition(std::string trigger, std::string state);
+
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     bool IsTriggerSet(std::string_view name) const;
@@ -68,6 +71,7 @@ private:
     std::map<std::string, bool, std::less<>> bools;
     std::set<std::string, std::less<>> triggers;
     std::vector<Layer> layers;
+    std::map<std::string, std::string, std::less<>> triggerTransitions;
 
     std::string currentState;
     double stateTime = 0;  // since the state began, not wrapped

@@ -30,8 +30,9 @@ public:
         auto found = std::find(handlers->rbegin(), handlers->rend(), handler);
         if (found == handlers->rend())
             return;
+        // Taken before unsharing: a raise in progress holds the old list, so the copy is a different vector.
+        const auto index = std::distance(found, handlers->rend()) - 1;
         Unshare();
-        auto index = std::distance(found, handlers->rend()) - 1;
         handlers->erase(handlers->begin() + index);
     }
 

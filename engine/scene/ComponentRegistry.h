@@ -53,6 +53,8 @@ T FromValue(const Value& value)
         return value.IsInt() ? static_cast<float>(value.AsInt()) : value.AsFloat();
     else if constexpr (std::is_same_v<Plain, std::string> || std::is_same_v<Plain, std::string_view>)
         return value.AsString();
+    else if constexpr (std::is_enum_v<Plain>) // scene data passes enumerations as their numbers
+        return static_cast<Plain>(value.AsInt());
     else if constexpr (std::is_pointer_v<Plain>)
         return value.AsObjectOf<std::remove_pointer_t<Plain>>();
     else
@@ -101,8 +103,14 @@ public:
         }
 
         // A designer-set field loaded from scene data; defined in engine/scene_data/FieldCodec.h.
-        template <class Member>
-        Builder& Field(std::string name, Member T::*member);
+        template <class Member, class C>
+        Builder& Field(std::string name, Member C::*member);
+        // A field written through the component's own setter (and read through its getter).
+        template <class V, class G, class C>
+        Builder& Property(std::string name, void (C::*setter)(V), G (C::*getter)() const);
+        // A field with a loader of its own, for data that is not one value (animation states, materials).
+        Builder& Custom(std::string name, std::string expected,
+                        std::function<void(T&, const nlohmann::json&, SceneLoadContext&)> load);
 
         ComponentTypeInfo& Info() { return info; }
 

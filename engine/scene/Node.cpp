@@ -262,6 +262,25 @@ void Node::EndSetupScope()
         scene->FinishSetup();
 }
 
+void Node::SetLayer(int value)
+{
+    if (layer == value)
+        return;
+    layer = value;
+    for (ITransformWatcher* watcher : watchers)
+        watcher->OnLayerChanged();
+}
+
+bool Node::Destroying() const
+{
+    if (scene->tearingDown)
+        return true;
+    for (const Node* current = this; current; current = current->parent)
+        if (current->destroying || current->Destroyed())
+            return true;
+    return false;
+}
+
 void Node::AddTransformWatcher(ITransformWatcher* watcher) { watchers.push_back(watcher); }
 
 void Node::RemoveTransformWatcher(ITransformWatcher* watcher)

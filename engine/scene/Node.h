@@ -14,11 +14,13 @@ namespace Engine {
 
 class Scene;
 
-// Told when a node's world placement changes (the physics world uses it to move only what moved).
+// Told when a node's world placement changes (the physics world uses it to move only what moved), and when
+// the node's own layer changes.
 class ITransformWatcher {
 public:
     virtual ~ITransformWatcher() = default;
     virtual void OnTransformChanged() = 0;
+    virtual void OnLayerChanged() {}
 };
 
 // A node of the scene: placement relative to its parent, ordered children, an active flag, a physics layer and
@@ -79,7 +81,7 @@ public:
     void SetActive(bool value);
 
     int Layer() const { return layer; }
-    void SetLayer(int value) { layer = value; }
+    void SetLayer(int value);
 
     // Components
     template <class T, class... Args>
@@ -109,6 +111,9 @@ public:
     void RemoveTransformWatcher(ITransformWatcher* watcher);
 
     bool DestroyQueued() const { return destroyQueued; }
+    // Its destruction (or an ancestor's, or the scene's) has begun: its components are being deactivated and
+    // destroyed and must not be called into. A node merely queued for destruction is not destroying yet.
+    bool Destroying() const;
     // Set up and taking part in the lifecycle (false while its hierarchy is still being built).
     bool Live() const { return live; }
 
@@ -142,6 +147,7 @@ private:
     bool activeSelf = true;
     bool live = true;
     bool destroyQueued = false;
+    bool destroying = false;
 };
 
 template <class T, class... Args>

@@ -318,6 +318,7 @@ void Scene::ProcessDestroys()
 
 void Scene::DestroyNow(Node& node)
 {
+    node.destroying = true;
     ScratchLease lease(*this);
     std::vector<Component*>& components = lease.list;
     CollectComponents(node, components, false);

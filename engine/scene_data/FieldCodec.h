@@ -6,8 +6,11 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
 #include "engine/core/Value.h"
+#include "engine/curve/AnimationCurve.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ObjectTemplate.h"
+#include "engine/scene_data/TemplateLibrary.h"
 #include "engine/scene_data/SceneLoadContext.h"
 
 #include <fmt/format.h>
@@ -261,6 +264,59 @@ struct FieldCodec<std::vector<T>> {
     static Value Read(const std::vector<T>&) { return {}; }
 };
 
+// A designer-edited curve: [[time, value], [time, value, inTangent, outTangent], ...].
+template <>
+struct FieldCodec<AnimationCurve> {
+    static std::string Expected() { return "a curve: an array of keys [time, value(, inTangent, outTangent)]"; }
+    static bool Load(AnimationCurve& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (!json.is_array()) {
+            context.Error("expected " + Expected() + ", found " + DescribeJson(json));
+            return false;
+        }
+        std::vector<Keyframe> keys;
+        for (std::size_t i = 0; i < json.size(); ++i) {
+            SceneLoadContext::Scope scope(context, i);
+            float numbers[4] = {0, 0, 0, 0};
+            std::size_t count = json[i].is_array() ? json[i].size() : 0;
+            if (count != 2 && count != 4) {
+                context.Error("expected a key [time, value] or [time, value, inTangent, outTangent], found " +
+                              DescribeJson(json[i]));
+                return false;
+            }
+            if (!Detail::ReadFloats(json[i], context, numbers, count, "a key"))
+                return false;
+            keys.push_back({numbers[0], numbers[1], numbers[2], numbers[3]});
+        }
+        field = AnimationCurve(std::move(keys));
+        return true;
+    }
+    static Value Read(const AnimationCurve&) { return {}; }
+};
+
+// An object template named by its file under the assets folder: "templates/corpse.json".
+template <>
+struct FieldCodec<ObjectTemplate> {
+    static std::string Expected() { return "a template file path"; }
+    static bool Load(ObjectTemplate& field, const nlohmann::json& json, SceneLoadContext& context)
+    {
+        if (!json.is_string()) {
+            context.Error("expected a template file path, found " + DescribeJson(json));
+            return false;
+        }
+        if (!context.Templates()) {
+            context.Error("templates cannot be named here (no template library)");
+            return false;
+        }
+        std::vector<std::string> errors;
+        field = context.Templates()->Get(json.get<std::string>(), errors);
+        for (const auto& error : errors)
+            context.Error("in the template: " + error);
+        return errors.empty();
+    }
+    static Value Read(const ObjectTemplate& field) { return field ? Value(field.Name()) : Value(); }
+};
+
 // Wires a scene event to registered operations: [{"node": path, "component": type, "operation": name,
 // "args": [...]}]. "component": "Node" reaches the node itself ("SetActive").
 void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context,
@@ -281,9 +337,10 @@ struct FieldCodec<Event<Args...>> {
 };
 
 template <class T>
-template <class Member>
-ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string name, Member T::*member)
+template <class Member, class C>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string name, Member C::*member)
 {
+    static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
     FieldInfo field;
     field.name = name;
     field.expected = FieldCodec<Member>::Expected();
@@ -293,6 +350,45 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string 
     field.read = [member](const Component& component) -> Value {
         return FieldCodec<Member>::Read(static_cast<const T&>(component).*member);
     };
+    for (auto& existing : info.fields)
+        if (existing.name == name) {
+            existing = std::move(field);
+            return *this;
+        }
+    info.fields.push_back(std::move(field));
+    return *this;
+}
+
+template <class T>
+template <class V, class G, class C>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Property(std::string name, void (C::*setter)(V),
+                                                                      G (C::*getter)() const)
+{
+    static_assert(std::is_base_of_v<C, T>, "the property belongs to another class");
+    using Plain = std::remove_cvref_t<V>;
+    Custom(name, FieldCodec<Plain>::Expected(),
+           [setter](T& component, const nlohmann::json& json, SceneLoadContext& context) {
+               Plain value{};
+               if (FieldCodec<Plain>::Load(value, json, context))
+                   (component.*setter)(value);
+           });
+    for (auto& field : info.fields)
+        if (field.name == name)
+            field.read = [getter](const Component& component) -> Value {
+                return FieldCodec<Plain>::Read((static_cast<const T&>(component).*getter)());
+            };
+    return *this;
+}
+
+template <class T>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Custom(
+    std::string name, std::string expected, std::function<void(T&, const nlohmann::json&, SceneLoadContext&)> load)
+{
+    FieldInfo field;
+    field.name = name;
+    field.expected = std::move(expected);
+    field.load = [load = std::move(load)](Component& component, const nlohmann::json& json,
+                                          SceneLoadContext& context) { load(static_cast<T&>(component), json, context); };
     for (auto& existing : info.fields)
         if (existing.name == name) {
             existing = std::move(field);

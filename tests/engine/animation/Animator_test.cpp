@@ -179,3 +179,22 @@ TEST_F(AnimatorTest, InactiveAnimatorDoesNotAdvance)
     EXPECT_TRUE(recorder.log.empty());
     EXPECT_EQ(animator.StateTime(), 0.0f);
 }
+
+TEST(AnimatorTransitions, ATriggerPlaysItsStateWhichGoesOnToTheNextWhenItEnds)
+{
+    Engine::Scene scene;
+    auto& animator = scene.CreateNode("zombie").AddComponent<Engine::Animator>();
+    animator.AddState({"walk", 1.0f, true, {}, ""});
+    animator.AddState({"attack", 0.5f, false, {}, "walk"});
+    animator.AddTriggerTransition("Attack", "attack");
+    animator.SetTrigger("Attack");
+    EXPECT_EQ(animator.CurrentState(), "attack");
+    EXPECT_FALSE(animator.IsTriggerSet("Attack")) << "the transition uses the trigger up";
+    animator.Advance(0.3f);
+    animator.Advance(0.3f);
+    EXPECT_EQ(animator.CurrentState(), "attack");
+    animator.Advance(0.1f);
+    EXPECT_EQ(animator.CurrentState(), "walk");
+    animator.SetTrigger("Hit");
+    EXPECT_TRUE(animator.IsTriggerSet("Hit")) << "a trigger without a transition stays set";
+}

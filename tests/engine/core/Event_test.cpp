@@ -81,6 +81,26 @@ TEST(Event, RaiseUsesTheListAsItStoodWhenTheRaiseBegan)
     EXPECT_EQ(log, (std::vector<std::string>{"added during raise"}));
 }
 
+TEST(Event, HandlerRemovingItselfDuringARaiseRemovesExactlyItself)
+{
+    std::vector<std::string> log;
+    Event<> event;
+    int first = 0, self = 0, last = 0;
+    event.Add(Delegate<>::Lambda(&first, [&] { log.push_back("first"); }));
+    Delegate<> removeSelf = Delegate<>::Lambda(&self, [&] {
+        log.push_back("self");
+        event.Remove(Delegate<>::Lambda(&self, [&] {})); // a different closure: nothing to remove
+        event.Remove(removeSelf);
+    });
+    event.Add(removeSelf);
+    event.Add(Delegate<>::Lambda(&last, [&] { log.push_back("last"); }));
+
+    event.Raise();
+    event.Raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "self", "last", "first", "last"}));
+    EXPECT_EQ(event.Count(), 2u);
+}
+
 TEST(Event, CopiesAreIndependentValues)
 {
     std::vector<std::string> log;
@@ -111,4 +131,28 @@ TEST(Event, SameLambdaExpressionWithSameReceiverComparesEqual)
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(event.Contains(make(&r2)));
     EXPECT_FALSE(event.Contains(make(&r1)));
+}
+
+TEST(Event, HandlerRemovingItselfByNameDuringARaiseRemovesOnlyItself)
+{
+    struct SelfRemover {
+        Event<>* event;
+        std::vector<std::string>* log;
+        std::string name;
+        void OnRaised()
+        {
+            log->push_back(name);
+            event->Remove<&SelfRemover::OnRaised>(this);
+        }
+    };
+    std::vector<std::string> log;
+    Event<> event;
+    SelfRemover a{&event, &log, "a"}, b{&event, &log, "b"}, c{&event, &log, "c"};
+    event.Add<&SelfRemover::OnRaised>(&a);
+    event.Add<&SelfRemover::OnRaised>(&b);
+    event.Add<&SelfRemover::OnRaised>(&c);
+
+    event.Raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(event.Empty());
 }

@@ -1,0 +1,501 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+
+#include <btBulletCollisionCommon.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+// Colliders push their own AABB when their node moves; Bullet's pass over every object each step is exactly the
+// cost resting colliders must not pay.
+class TriggerCollisionWorld final : public btCollisionWorld {
+public:
+    using btCollisionWorld::btCollisionWorld;
+    void updateAabbs() override {}
+};
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (std::uint64_t(a) << 32) | b;
+}
+
+bool KeyHas(std::uint64_t key, std::uint32_t id) { return (key >> 32) == id || std::uint32_t(key) == id; }
+
+btVector3 ToBullet(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion ToBullet(Quat q) { return {q.x, q.y, q.z, q.w}; }
+
+// The scaled dimensions a shape was built with: sphere radius; box half extents; capsule radius and the length
+// of its cylinder between the caps.
+struct ShapeSize {
+    EColliderShape shape = EColliderShape::Sphere;
+    int axis = 1;
+    Vec3 dims{0};
+    bool operator==(const ShapeSize&) const = default;
+};
+
+ShapeSize SizeOf(const Collider& collider, Vec3 scale)
+{
+    ShapeSize size;
+    size.shape = collider.shape;
+    switch (collider.shape) {
+    case EColliderShape::Sphere:
+        size.dims.x = std::abs(collider.radius) * std::max({scale.x, scale.y, scale.z});
+        break;
+    case EColliderShape::Box:
+        size.dims = glm::abs(collider.size) * scale * 0.5f;
+        break;
+    case EColliderShape::Capsule: {
+        size.axis = std::clamp(collider.direction, 0, 2);
+        float radius = std::abs(collider.radius) * std::max(scale[(size.axis + 1) % 3], scale[(size.axis + 2) % 3]);
+        float length = std::abs(collider.height) * scale[size.axis];
+        size.dims = Vec3(radius, std::max(0.0f, length - 2 * radius), 0);
+        break;
+    }
+    }
+    return size;
+}
+
+std::unique_ptr<btConvexInternalShape> BuildShape(const ShapeSize& size)
+{
+    switch (size.shape) {
+    case EColliderShape::Box: {
+        auto box = std::make_unique<btBoxShape>(ToBullet(size.dims));
+        // The margin lies inside the extents; a box thinner than it would turn inside out.
+        box->setMargin(std::min({box->getMargin(), size.dims.x, size.dims.y, size.dims.z}));
+        return box;
+    }
+    case EColliderShape::Capsule:
+        if (size.axis == 0)
+            return std::make_unique<btCapsuleShapeX>(size.dims.x, size.dims.y);
+        if (size.axis == 2)
+            return std::make_unique<btCapsuleShapeZ>(size.dims.x, size.dims.y);
+        return std::make_unique<btCapsuleShape>(size.dims.x, size.dims.y);
+    case EColliderShape::Sphere:
+        break;
+    }
+    return std::make_unique<btSphereShape>(size.dims.x);
+}
+
+} // namespace
+
+struct PhysicsWorld::Body final : ITransformWatcher {
+    Body(PhysicsWorld& world, Collider& collider, std::uint32_t id) : owner(world), collider(collider), id(id)
+    {
+        object.setUserPointer(this);
+        object.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+
+    void OnTransformChanged() override { owner.Queue(*this); }
+    void OnLayerChanged() override { owner.Queue(*this); }
+
+    PhysicsWorld& owner;
+    Collider& collider;
+    std::uint32_t id;
+    btCollisionObject object;
+    std::unique_ptr<btConvexInternalShape> shape;
+    ShapeSize built;
+    int group = 0;
+    int mask = 0;
+    bool inWorld = false;
+    bool queued = false;
+    bool synced = false;
+};
+
+PhysicsWorld::PhysicsWorld(Scene& owner)
+    : scene(owner),
+      configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
+      broadphase(std::make_unique<btDbvtBroadphase>()),
+      world(std::make_unique<TriggerCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get()))
+{
+    world->setForceUpdateAllAabbs(false);
+    layerMasks.fill(~0u);
+}
+
+PhysicsWorld::~PhysicsWorld()
+{
+    // Bullet's world still points at the objects, so they leave it before either goes.
+    while (!bodies.empty())
+        RemoveBody(*bodies.begin()->second);
+}
+
+void PhysicsWorld::Register(Collider& collider)
+{
+    if (collider.world)
+        return;
+    auto owned = std::make_unique<Body>(*this, collider, nextId++);
+    Body& body = *owned;
+    bodies.emplace(body.id, std::move(owned));
+    collider.world = this;
+    collider.bodyId = body.id;
+    collider.GetNode().AddTransformWatcher(&body);
+    // Joins Bullet at the next sync, so fields set right after activation count.
+    Queue(body);
+}
+
+void PhysicsWorld::Unregister(Collider& collider)
+{
+    auto found = bodies.find(collider.bodyId);
+    if (collider.world != this || found == bodies.end())
+        return;
+    const std::uint32_t id = collider.bodyId;
+    // Its overlaps end now, and are delivered after the world no longer holds it, so that handlers see it gone.
+    std::vector<Pair> ended;
+    std::size_t write = 0;
+    for (Pair& pair : live) {
+        if (!KeyHas(pair.key, id)) {
+            live[write++] = std::move(pair);
+            continue;
+        }
+        if (pair.firstHeard || pair.secondHeard)
+            ended.push_back(std::move(pair));
+    }
+    live.resize(write);
+    RemoveBody(*found->second);
+    for (const Pair& pair : ended)
+        Deliver(pair, EPhase::Exit);
+}
+
+void PhysicsWorld::Forget(Collider& collider)
+{
+    auto found = bodies.find(collider.bodyId);
+    if (collider.world != this || found == bodies.end())
+        return;
+    const std::uint32_t id = collider.bodyId;
+    live.erase(std::remove_if(live.begin(), live.end(), [id](const Pair& p) { return KeyHas(p.key, id); }),
+               live.end());
+    RemoveBody(*found->second);
+}
+
+void PhysicsWorld::RemoveBody(Body& body)
+{
+    if (body.queued)
+        queued.erase(std::find(queued.begin(), queued.end(), &body));
+    if (body.synced)
+        synced.erase(std::find(synced.begin(), synced.end(), &body));
+    if (body.inWorld)
+        world->removeCollisionObject(&body.object);
+    body.collider.GetNode().RemoveTransformWatcher(&body);
+    body.collider.world = nullptr;
+    body.collider.bodyId = 0;
+    const std::uint32_t id = body.id; // erasing frees the body, key included
+    bodies.erase(id);
+}
+
+void PhysicsWorld::QueueSync(Collider& collider)
+{
+    if (auto found = bodies.find(collider.bodyId); collider.world == this && found != bodies.end())
+        Queue(*found->second);
+}
+
+void PhysicsWorld::Queue(Body& body)
+{
+    if (body.queued)
+        return;
+    body.queued = true;
+    queued.push_back(&body);
+}
+
+int PhysicsWorld::MaskOf(int layer) const { return static_cast<int>(layerMasks[layer]); }
+
+void PhysicsWorld::SyncQueued()
+{
+    for (Body* body : queued) {
+        body->queued = false;
+        Sync(*body);
+    }
+    queued.clear();
+}
+
+void PhysicsWorld::Sync(Body& body)
+{
+    ++syncCount;
+    const Collider& collider = body.collider;
+    const Node& node = collider.GetNode();
+
+    ShapeSize size = SizeOf(collider, glm::abs(node.LossyScale()));
+    if (!body.shape || !(size == body.built)) {
+        // Bullet caches a pair's algorithm by shape kind, so a new kind goes through a fresh insertion.
+        if (body.inWorld && (size.shape != body.built.shape || size.axis != body.built.axis)) {
+            world->removeCollisionObject(&body.object);
+            body.inWorld = false;
+        }
+        body.shape = BuildShape(size);
+        body.built = size;
+        body.object.setCollisionShape(body.shape.get());
+    }
+    body.object.setWorldTransform(
+        btTransform(ToBullet(node.Rotation()), ToBullet(node.TransformPoint(collider.center))));
+
+    const int layer = node.Layer() >= 0 && node.Layer() < Layers::kCount ? node.Layer() : 0;
+    const int group = static_cast<int>(1u << layer);
+    const int mask = MaskOf(layer);
+    if (body.inWorld && (group != body.group || mask != body.mask)) {
+        world->removeCollisionObject(&body.object);
+        body.inWorld = false;
+    }
+    if (body.inWorld) {
+        world->updateSingleAabb(&body.object);
+    } else {
+        world->addCollisionObject(&body.object, group, mask);
+        body.inWorld = true;
+        body.group = group;
+        body.mask = mask;
+    }
+    // Bullet skips the narrow phase of pairs where neither side is active: resting pairs keep last step's answer.
+    body.object.forceActivationState(ACTIVE_TAG);
+    if (!body.synced) {
+        body.synced = true;
+        synced.push_back(&body);
+    }
+}
+
+void PhysicsWorld::AfterPhysicsStep(float /*fixedDeltaTime*/)
+{
+    if (bodies.empty())
+        return;
+    SyncQueued();
+    Detect();
+    Compare();
+    DeliverStep();
+}
+
+template <class Pairs>
+static auto FindByKey(Pairs& pairs, std::uint64_t key)
+{
+    auto found = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                  [](const auto& p, std::uint64_t k) { return p.key < k; });
+    return found != pairs.end() && found->key == key ? &*found : nullptr;
+}
+
+PhysicsWorld::Pair* PhysicsWorld::FindLive(std::uint64_t key) { return FindByKey(live, key); }
+
+bool PhysicsWorld::IsLive(std::uint64_t key) const { return FindByKey(live, key) != nullptr; }
+
+void PhysicsWorld::Detect()
+{
+    world->performDiscreteCollisionDetection();
+
+    touching.clear();
+    const int count = dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        auto* a = static_cast<Body*>(manifold->getBody0()->getUserPointer());
+        auto* b = static_cast<Body*>(manifold->getBody1()->getUserPointer());
+        const std::uint64_t key = PairKey(a->id, b->id);
+        bool touches = false;
+        if (manifold->getBody0()->isActive() || manifold->getBody1()->isActive()) {
+            for (int c = 0; c < manifold->getNumContacts() && !touches; ++c)
+                touches = manifold->getContactPoint(c).getDistance() <= 0;
+            // A persistent manifold would keep this step's points into the next and report exits late.
+            manifold->clearManifold();
+        } else {
+            touches = IsLive(key);
+        }
+        if (!touches || (!a->collider.isTrigger && !b->collider.isTrigger) ||
+            &a->collider.GetNode() == &b->collider.GetNode())
+            continue;
+        if (a->id > b->id)
+            std::swap(a, b);
+        touching.push_back({key, a, b});
+    }
+    std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    touching.erase(std::unique(touching.begin(), touching.end(),
+                               [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                   touching.end());
+
+    for (Body* body : synced) {
+        body->synced = false;
+        body->object.forceActivationState(ISLAND_SLEEPING);
+    }
+    synced.clear();
+}
+
+void PhysicsWorld::Compare()
+{
+    exits.clear();
+    enters.clear();
+    stays.clear();
+    nextLive.clear();
+    std::size_t i = 0, j = 0;
+    while (i < live.size() || j < touching.size()) {
+        if (j == touching.size() || (i < live.size() && live[i].key < touching[j].key)) {
+            exits.push_back(std::move(live[i++]));
+        } else if (i == live.size() || touching[j].key < live[i].key) {
+            const Touch& touch = touching[j++];
+            enters.push_back({touch.key, Ref<Collider>(touch.first->collider),
+                              Ref<Collider>(touch.second->collider), false, false});
+            nextLive.push_back(enters.back());
+        } else {
+            stays.push_back(live[i]);
+            nextLive.push_back(std::move(live[i++]));
+            ++j;
+        }
+    }
+    live.swap(nextLive);
+}
+
+void PhysicsWorld::DeliverStep()
+{
+    // Each list is a snapshot; handlers change `live`, which every enter and stay call checks first.
+    for (const Pair& pair : exits)
+        Deliver(pair, EPhase::Exit);
+    for (const Pair& pair : enters)
+        DeliverEnter(pair.key);
+    for (const Pair& pair : stays)
+        Deliver(pair, EPhase::Stay);
+}
+
+void PhysicsWorld::DeliverEnter(std::uint64_t key)
+{
+    // The flag goes up before the calls, so that a handler ending the pair half way owes an exit to that side.
+    Pair* pair = FindLive(key);
+    if (!pair)
+        return;
+    pair->firstHeard = true;
+    Pair first = *pair;
+    DeliverToNode(first, EPhase::Enter, first.first, first.second);
+    pair = FindLive(key);
+    if (!pair)
+        return;
+    pair->secondHeard = true;
+    Pair second = *pair;
+    DeliverToNode(second, EPhase::Enter, second.second, second.first);
+}
+
+void PhysicsWorld::Deliver(const Pair& pair, EPhase phase)
+{
+    if (phase != EPhase::Exit || pair.firstHeard)
+        DeliverToNode(pair, phase, pair.first, pair.second);
+    if (phase != EPhase::Exit || pair.secondHeard)
+        DeliverToNode(pair, phase, pair.second, pair.first);
+}
+
+void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Collider>& self, const Ref<Collider>& other)
+{
+    Collider* own = self.Get();
+    if (!own || !other || own->GetNode().Destroying())
+        return;
+
+    if (scratchDepth == componentScratch.size())
+        componentScratch.emplace_back().reserve(8);
+    std::vector<Ref<Component>>& components = componentScratch[scratchDepth++];
+    struct Release {
+        std::size_t& depth;
+        ~Release() { --depth; }
+    } release{scratchDepth};
+    components.clear();
+    const Node& node = own->GetNode();
+    for (std::size_t i = 0; i < node.ComponentCount(); ++i)
+        components.emplace_back(&node.ComponentAt(i));
+
+    for (const Ref<Component>& handle : components) {
+        Collider* otherCollider = other.Get();
+        if (!otherCollider || (phase != EPhase::Exit && !IsLive(pair.key)))
+            return;
+        Component* component = handle.Get();
+        if (!component || component->GetNode().Destroying())
+            continue;
+        switch (phase) {
+        case EPhase::Enter:
+            scene.Guard(*component, "contact enter", [&] { component->OnContactEnter(*otherCollider); });
+            break;
+        case EPhase::Stay:
+            scene.Guard(*component, "contact stay", [&] { component->OnContactStay(*otherCollider); });
+            break;
+        case EPhase::Exit:
+            scene.Guard(*component, "contact exit", [&] { component->OnContactExit(*otherCollider); });
+            break;
+        }
+    }
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide)
+{
+    if (layerA < 0 || layerA >= Layers::kCount || layerB < 0 || layerB >= Layers::kCount)
+        throw ArgumentException("[PhysicsWorld] LAYER OUT OF RANGE");
+    if (collide) {
+        layerMasks[layerA] |= 1u << layerB;
+        layerMasks[layerB] |= 1u << layerA;
+    } else {
+        layerMasks[layerA] &= ~(1u << layerB);
+        layerMasks[layerB] &= ~(1u << layerA);
+    }
+    // Bullet filters when a pair is first found, so the colliders of both layers go through a fresh insertion.
+    for (auto& [id, body] : bodies) {
+        const int layer = body->collider.GetNode().Layer();
+        if (layer == layerA || layer == layerB)
+            Queue(*body);
+    }
+}
+
+void PhysicsWorld::SetLayerCollision(std::string_view layerA, std::string_view layerB, bool collide)
+{
+    const Layers& layers = scene.GetLayers();
+    for (std::string_view name : {layerA, layerB})
+        if (layers.NameToLayer(name) < 0) {
+            Log::Error(fmt::format("[PhysicsWorld] No layer is named \"{}\"", name));
+            return;
+        }
+    SetLayerCollision(layers.NameToLayer(layerA), layers.NameToLayer(layerB), collide);
+}
+
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const
+{
+    if (layerA < 0 || layerA >= Layers::kCount || layerB < 0 || layerB >= Layers::kCount)
+        return false;
+    return (layerMasks[layerA] >> layerB) & 1u;
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask, std::vector<Collider*>& out)
+{
+    out.clear();
+    if (bodies.empty())
+        return;
+    SyncQueued();
+
+    btSphereShape sphere(std::abs(radius));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(center)));
+
+    struct Hits final : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe;
+        std::uint32_t layerMask;
+        std::vector<Body*> found;
+        // The query names its own layers; the collision matrix is for pairs of colliders.
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            return (static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & layerMask) != 0;
+        }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override
+        {
+            if (point.getDistance() <= 0) {
+                const btCollisionObject* hit =
+                    a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+                found.push_back(static_cast<Body*>(hit->getUserPointer()));
+            }
+            return 0;
+        }
+    } hits;
+    hits.probe = &probe;
+    hits.layerMask = layerMask;
+    world->contactTest(&probe, hits);
+
+    std::sort(hits.found.begin(), hits.found.end(), [](const Body* x, const Body* y) { return x->id < y->id; });
+    hits.found.erase(std::unique(hits.found.begin(), hits.found.end()), hits.found.end());
+    for (Body* body : hits.found)
+        out.push_back(&body->collider);
+}
+
+} // namespace Engine

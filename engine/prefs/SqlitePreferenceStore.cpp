@@ -1,0 +1,277 @@
+#include "engine/prefs/SqlitePreferenceStore.h"
+
+#include "engine/core/Log.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace Engine {
+
+namespace {
+
+// Long enough to ride out a tool that reads the file for a moment, short enough to report a running copy
+// of the game at once.
+constexpr int kBusyTimeoutMs = 100;
+
+class ResetOnExit {
+public:
+    explicit ResetOnExit(SQLite::Statement& statement) : statement(statement) {}
+    ~ResetOnExit() { statement.tryReset(); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    SQLite::Statement& statement;
+};
+
+std::string CannotOpen(const std::filesystem::path& path, std::string_view reason)
+{
+    return fmt::format("[SqlitePreferenceStore] Cannot open the save file \"{}\": {}", path.string(), reason);
+}
+
+std::string DescribeOpenFailure(const std::filesystem::path& path, const SQLite::Exception& error)
+{
+    switch (error.getErrorCode()) {
+    case SQLITE_NOTADB:
+        return CannotOpen(path, "it is not a database. It was left untouched; move it away or choose another "
+                                "save file.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return CannotOpen(path, "another process is using it. Close the other copy of the game, or the program "
+                                "holding the file, and start again.");
+    case SQLITE_CORRUPT:
+        return CannotOpen(path, "it is damaged. It was left untouched; move it away to start with a fresh save.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return CannotOpen(path, "it cannot be written. Give the game write access to it or choose another save "
+                                "file.");
+    default:
+        return CannotOpen(path, fmt::format("{}. Check the file and the folder that holds it.", error.what()));
+    }
+}
+
+// A database that holds tables but not ours belongs to someone else; adding ours would change their file.
+bool BelongsToAnotherProgram(SQLite::Database& database)
+{
+    SQLite::Statement tables(database, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    bool anyTable = false;
+    while (tables.executeStep()) {
+        if (tables.getColumn(0).getString() == "preferences")
+            return false;
+        anyTable = true;
+    }
+    return anyTable;
+}
+
+} // namespace
+
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesystem::path& path)
+{
+    // Steps in this order: nothing that can write runs before the file has been recognised as ours.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return {nullptr, CannotOpen(path, "it is a folder. Choose a file name for the save.")};
+    const std::filesystem::path folder = path.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            return {nullptr, CannotOpen(path, fmt::format("the folder \"{}\" cannot be created ({}). Create it or "
+                                                          "choose another save file.",
+                                                          folder.string(), ec.message()))};
+    }
+
+    try {
+        SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        if (sqlite3_db_readonly(database.getHandle(), "main") == 1)
+            return {nullptr, CannotOpen(path, "it cannot be written. Give the game write access to it or choose "
+                                              "another save file.")};
+        // Exclusive before WAL: the lock is held for the store's lifetime and the WAL index lives in memory.
+        database.exec("PRAGMA locking_mode = EXCLUSIVE");
+        // The first statement that reads the file: a stranger's file fails here, before anything is written.
+        if (BelongsToAnotherProgram(database))
+            return {nullptr, CannotOpen(path, "it is a database of another program. It was left untouched; choose "
+                                              "another save file.")};
+        const std::string mode = database.execAndGet("PRAGMA journal_mode = WAL").getString();
+        if (mode != "wal")
+            return {nullptr, CannotOpen(path, fmt::format("its journal cannot be switched to WAL (it stays \"{}\"). "
+                                                          "Move the save to a local disk.",
+                                                          mode))};
+        database.exec("PRAGMA synchronous = NORMAL");
+        // Takes the write lock now, so that a copy of the game already running is reported here and not at
+        // the first save.
+        database.exec("BEGIN IMMEDIATE");
+        database.exec("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT "
+                      "NULL, value) WITHOUT ROWID");
+        database.exec("COMMIT");
+        return {std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(path, std::move(database))), {}};
+    } catch (const SQLite::Exception& error) {
+        return {nullptr, DescribeOpenFailure(path, error)};
+    }
+}
+
+std::filesystem::path SqlitePreferenceStore::DefaultSavePath()
+{
+    const std::filesystem::path file = std::filesystem::path("gravekeeper") / "save.db";
+    // A relative XDG_DATA_HOME is invalid and is ignored, as the XDG base directory rules say.
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome) {
+        std::filesystem::path base(dataHome);
+        if (base.is_absolute())
+            return base / file;
+    }
+    std::filesystem::path home;
+    if (const char* value = std::getenv("HOME"); value && *value)
+        home = value;
+    else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
+        home = user->pw_dir;
+    return home / ".local" / "share" / file;
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path filePath, SQLite::Database openDatabase)
+    : path(std::move(filePath)),
+      database(std::move(openDatabase)),
+      select(database, "SELECT kind, value FROM preferences WHERE key = ?1"),
+      upsert(database, "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
+      deleteKey(database, "DELETE FROM preferences WHERE key = ?1"),
+      deleteAll(database, "DELETE FROM preferences"),
+      listKeys(database, "SELECT key FROM preferences ORDER BY key")
+{
+}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() = default;
+
+void SqlitePreferenceStore::ReportFailure(std::string_view action, std::string_view key,
+                                          const std::exception& error) const
+{
+    Log::Error(fmt::format("[SqlitePreferenceStore] Could not {} \"{}\" in the save file \"{}\": {}", action, key,
+                           path.string(), error.what()));
+}
+
+bool SqlitePreferenceStore::Select(std::string_view key, EKind kind) const
+{
+    keyBuffer.assign(key);
+    select.bindNoCopy(1, keyBuffer);
+    return select.executeStep() && select.getColumn(0).getInt() == kind;
+}
+
+bool SqlitePreferenceStore::HasKey(std::string_view key) const
+{
+    ResetOnExit reset(select);
+    try {
+        keyBuffer.assign(key);
+        select.bindNoCopy(1, keyBuffer);
+        return select.executeStep();
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("read", key, error);
+        return false;
+    }
+}
+
+int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) const
+{
+    ResetOnExit reset(select);
+    try {
+        return Select(key, KindInt) ? select.getColumn(1).getInt() : defaultValue;
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("read", key, error);
+        return defaultValue;
+    }
+}
+
+float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) const
+{
+    ResetOnExit reset(select);
+    try {
+        return Select(key, KindFloat) ? static_cast<float>(select.getColumn(1).getDouble()) : defaultValue;
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("read", key, error);
+        return defaultValue;
+    }
+}
+
+std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const
+{
+    ResetOnExit reset(select);
+    try {
+        return Select(key, KindText) ? select.getColumn(1).getString() : std::string(defaultValue);
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("read", key, error);
+        return std::string(defaultValue);
+    }
+}
+
+template <class Bind>
+void SqlitePreferenceStore::Upsert(std::string_view key, EKind kind, Bind&& bindValue)
+{
+    ResetOnExit reset(upsert);
+    try {
+        keyBuffer.assign(key);
+        upsert.bindNoCopy(1, keyBuffer);
+        upsert.bind(2, static_cast<int>(kind));
+        bindValue(upsert);
+        upsert.exec(); // autocommit: its own transaction, committed when this returns
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("save", key, error);
+    }
+}
+
+void SqlitePreferenceStore::SetInt(std::string_view key, int value)
+{
+    Upsert(key, KindInt, [value](SQLite::Statement& statement) { statement.bind(3, value); });
+}
+
+void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
+{
+    // A float survives the trip through a double exactly.
+    Upsert(key, KindFloat, [value](SQLite::Statement& statement) { statement.bind(3, static_cast<double>(value)); });
+}
+
+void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value)
+{
+    textBuffer.assign(value);
+    Upsert(key, KindText, [this](SQLite::Statement& statement) { statement.bindNoCopy(3, textBuffer); });
+}
+
+void SqlitePreferenceStore::DeleteKey(std::string_view key)
+{
+    ResetOnExit reset(deleteKey);
+    try {
+        keyBuffer.assign(key);
+        deleteKey.bindNoCopy(1, keyBuffer);
+        deleteKey.exec();
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("delete", key, error);
+    }
+}
+
+void SqlitePreferenceStore::DeleteAll()
+{
+    ResetOnExit reset(deleteAll);
+    try {
+        deleteAll.exec();
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("delete", "*", error);
+    }
+}
+
+std::vector<std::string> SqlitePreferenceStore::Keys() const
+{
+    ResetOnExit reset(listKeys);
+    std::vector<std::string> keys;
+    try {
+        while (listKeys.executeStep())
+            keys.push_back(listKeys.getColumn(0).getString());
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("list", "*", error);
+    }
+    return keys;
+}
+
+} // namespace Engine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/prefs/IPreferenceStore.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// The preference store in one SQLite file. Every set and delete is its own committed transaction, so a
+// change is on disk the moment it is made: nothing is lost when the process is killed. The file stays
+// locked while the store is open, so a second copy of the game cannot write into the same save.
+// A write that fails (disk full, file gone) is written to the error log and the game goes on.
+class SqlitePreferenceStore final : public IPreferenceStore {
+public:
+    struct [[nodiscard]] OpenResult {
+        std::unique_ptr<SqlitePreferenceStore> store; // null when opening failed
+        std::string error;                            // what went wrong and what to do, naming the file
+
+        explicit operator bool() const { return store != nullptr; }
+    };
+
+    // Creates the file and its folder when they are missing. A file that is not a save of this game, or that
+    // another process holds, is reported and left exactly as it was.
+    [[nodiscard]] static OpenResult Open(const std::filesystem::path& path);
+
+    // $XDG_DATA_HOME/gravekeeper/save.db, else ~/.local/share/gravekeeper/save.db.
+    static std::filesystem::path DefaultSavePath();
+
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    bool HasKey(std::string_view key) const override;
+    int GetInt(std::string_view key, int defaultValue = 0) const override;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
+    void SetInt(std::string_view key, int value) override;
+    void SetFloat(std::string_view key, float value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void DeleteKey(std::string_view key) override;
+    void DeleteAll() override;
+
+    // In key order; for tools that inspect a save.
+    std::vector<std::string> Keys() const;
+
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    enum EKind : int { KindInt = 0, KindFloat = 1, KindText = 2 };
+
+    SqlitePreferenceStore(std::filesystem::path path, SQLite::Database database);
+
+    // Leaves the select statement on the key's row, or returns false; the caller resets it.
+    bool Select(std::string_view key, EKind kind) const;
+    template <class Bind>
+    void Upsert(std::string_view key, EKind kind, Bind&& bindValue);
+    void ReportFailure(std::string_view action, std::string_view key, const std::exception& error) const;
+
+    std::filesystem::path path;
+    SQLite::Database database;
+    // Reused across calls; SQLite reads the bound text from them, so binding does not allocate.
+    mutable std::string keyBuffer;
+    std::string textBuffer;
+    mutable SQLite::Statement select;
+    SQLite::Statement upsert;
+    SQLite::Statement deleteKey;
+    SQLite::Statement deleteAll;
+    mutable SQLite::Statement listKeys;
+};
+
+} // namespace Engine

@@ -1,0 +1,159 @@
+#include "engine/scene_data/EngineComponents.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene_data/FieldCodec.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Slider.h"
+
+namespace Engine {
+
+namespace {
+
+template <class R>
+void RegisterRenderer()
+{
+    ComponentRegistry::Instance()
+        .Register<R>()
+        .Property("shape", &R::SetShape, &R::Shape)
+        .Property("size", &R::SetSize, &R::Size)
+        .Custom("colors", "an array of colours, one per material",
+                [](R& renderer, const nlohmann::json& json, SceneLoadContext& context) {
+                    std::vector<Rgba> colors;
+                    if (!FieldCodec<std::vector<Rgba>>::Load(colors, json, context))
+                        return;
+                    for (std::size_t i = 0; i < colors.size(); ++i) {
+                        if (i < renderer.MaterialCount())
+                            renderer.MaterialAt(i).mainColor = colors[i];
+                        else
+                            renderer.AddMaterial(colors[i]);
+                    }
+                });
+}
+
+bool LoadState(AnimationState& state, const nlohmann::json& json, SceneLoadContext& context)
+{
+    if (!json.is_object() || !json.contains("name")) {
+        context.Error("expected a state {\"name\", \"length\", \"loop\", \"events\"}, found " + DescribeJson(json));
+        return false;
+    }
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        SceneLoadContext::Scope scope(context, it.key());
+        if (it.key() == "name")
+            FieldCodec<std::string>::Load(state.name, *it, context);
+        else if (it.key() == "length")
+            FieldCodec<float>::Load(state.length, *it, context);
+        else if (it.key() == "loop")
+            FieldCodec<bool>::Load(state.loop, *it, context);
+        else if (it.key() == "next")
+            FieldCodec<std::string>::Load(state.next, *it, context);
+        else if (it.key() == "events") {
+            if (!it->is_array()) {
+                context.Error("expected an array of events {\"time\", \"operation\"}, found " + DescribeJson(*it));
+                continue;
+            }
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                SceneLoadContext::Scope item(context, i);
+                const auto& spec = (*it)[i];
+                AnimationEvent event;
+                if (!spec.is_object() || !spec.contains("operation")) {
+                    context.Error("expected an event {\"time\", \"operation\", \"argument\"}, found " +
+                                  DescribeJson(spec));
+                    continue;
+                }
+                if (spec.contains("time")) {
+                    SceneLoadContext::Scope time(context, "time");
+                    FieldCodec<float>::Load(event.time, spec["time"], context);
+                }
+                SceneLoadContext::Scope operation(context, "operation");
+                FieldCodec<std::string>::Load(event.operation, spec["operation"], context);
+                state.events.push_back(std::move(event));
+            }
+        } else {
+            context.Error("unknown state key (expected name, length, loop, next, events)");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void RegisterEngineComponents()
+{
+    auto& registry = ComponentRegistry::Instance();
+    RegisterRenderer<MeshRenderer>();
+    RegisterRenderer<SkinnedMeshRenderer>();
+
+    registry.Register<Animator>()
+        .Custom("states", "an array of states",
+                [](Animator& animator, const nlohmann::json& json, SceneLoadContext& context) {
+                    if (!json.is_array()) {
+                        context.Error("expected an array of states, found " + DescribeJson(json));
+                        return;
+                    }
+                    for (std::size_t i = 0; i < json.size(); ++i) {
+                        SceneLoadContext::Scope scope(context, i);
+                        AnimationState state;
+                        if (LoadState(state, json[i], context))
+                            animator.AddState(std::move(state));
+                    }
+                })
+        .Custom("transitions", "an array of {\"trigger\", \"state\"}",
+                [](Animator& animator, const nlohmann::json& json, SceneLoadContext& context) {
+                    if (!json.is_array()) {
+                        context.Error("expected an array of transitions, found " + DescribeJson(json));
+                        return;
+                    }
+                    for (std::size_t i = 0; i < json.size(); ++i) {
+                        SceneLoadContext::Scope scope(context, i);
+                        const auto& spec = json[i];
+                        if (!spec.is_object() || !spec.contains("trigger") || !spec.contains("state") ||
+                            !spec["trigger"].is_string() || !spec["state"].is_string()) {
+                            context.Error("expected a transition {\"trigger\", \"state\"}, found " +
+                                          DescribeJson(spec));
+                            continue;
+                        }
+                        animator.AddTriggerTransition(spec["trigger"].get<std::string>(),
+                                                      spec["state"].get<std::string>());
+                    }
+                })
+        .Custom("layers", "an array of layers {\"name\", \"weight\"}",
+                [](Animator& animator, const nlohmann::json& json, SceneLoadContext& context) {
+                    if (!json.is_array()) {
+                        context.Error("expected an array of layers, found " + DescribeJson(json));
+                        return;
+                    }
+                    for (std::size_t i = 0; i < json.size(); ++i) {
+                        SceneLoadContext::Scope scope(context, i);
+                        const auto& spec = json[i];
+                        if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string()) {
+                            context.Error("expected a layer {\"name\", \"weight\"}, found " + DescribeJson(spec));
+                            continue;
+                        }
+                        animator.AddLayer(spec["name"].get<std::string>(), spec.value("weight", 0.0f));
+                    }
+                });
+
+    registry.Register<Collider>()
+        .Field("shape", &Collider::shape)
+        .Field("center", &Collider::center)
+        .Field("radius", &Collider::radius)
+        .Field("size", &Collider::size)
+        .Field("height", &Collider::height)
+        .Field("direction", &Collider::direction)
+        .Field("isTrigger", &Collider::isTrigger);
+
+    registry.Register<Slider>()
+        .Property("minValue", &Slider::SetMinValue, &Slider::MinValue)
+        .Property("maxValue", &Slider::SetMaxValue, &Slider::MaxValue)
+        .Property("value", &Slider::SetValue, &Slider::Value);
+    registry.Register<Joystick>().Property("radius", &Joystick::SetRadius, &Joystick::Radius);
+    registry.Register<Canvas>();
+    registry.Register<LayoutGroup>();
+}
+
+} // namespace Engine

@@ -1,0 +1,58 @@
+#include "engine/scene_data/TemplateLibrary.h"
+
+#include "engine/core/Errors.h"
+#include "engine/scene/Node.h"
+#include "engine/scene_data/SceneLoader.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+
+namespace Engine {
+
+ObjectTemplate TemplateLibrary::Get(const std::string& path, std::vector<std::string>& errors)
+{
+    if (auto found = loaded.find(path); found != loaded.end())
+        return found->second;
+    std::filesystem::path file = root / path;
+    if (loading.contains(path)) {
+        errors.push_back(fmt::format("{}: the template refers to itself", file.string()));
+        return {};
+    }
+
+    auto document = std::make_shared<nlohmann::json>();
+    std::string error;
+    if (!SceneLoader::ReadJson(file, *document, error)) {
+        errors.push_back(error);
+        return {};
+    }
+    if (!document->is_object() || !document->contains("nodes") || !(*document)["nodes"].is_array() ||
+        (*document)["nodes"].size() != 1) {
+        errors.push_back(fmt::format("{}: /nodes: a template holds exactly one top node", file.string()));
+        return {};
+    }
+
+    loading.insert(path);
+    SceneLoader loader(this);
+    std::vector<std::string> problems = loader.Check(*document, file.string());
+    loading.erase(path);
+    if (!problems.empty()) {
+        errors.insert(errors.end(), problems.begin(), problems.end());
+        return {};
+    }
+
+    std::string name = (*document)["nodes"][0].value("name", path);
+    std::string source = file.string();
+    ObjectTemplate made(name, [this, document, source](Scene& scene, Node* parent) -> Node& {
+        SceneLoader builder(this);
+        LoadResult result = builder.Load(scene, *document, source, parent);
+        if (!result.Ok() || result.roots.size() != 1)
+            throw InvalidOperationException(fmt::format("[TemplateLibrary] Cannot build {}: {}", source,
+                                                        result.errors.empty() ? "no root" : result.errors.front()));
+        return *result.roots.front();
+    });
+    loaded.emplace(path, made);
+    return made;
+}
+
+} // namespace Engine

@@ -1,0 +1,77 @@
+#include "gameplay/DetectEnemy.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Node.h"
+#include "gameplay/Shooting.h"
+#include "gameplay/ZombieHP.h"
+
+namespace Gameplay {
+
+void DetectEnemy::OnStart()
+{
+    shooting = GetComponent<Shooting>();
+    animator = GetComponent<Engine::Animator>();
+    CallLater("StopShooting", 2);
+}
+
+void DetectEnemy::OnContactStay(Engine::Collider& other)
+{
+    if (!canSeeEnemy || !other.GetNode().GetComponent<ZombieHP>())
+        return;
+    Shooting* shooter = shooting.Get();
+    if (!shooter || shooter->_inBattle)
+        return;
+    shooter->StartShooting(other.GetNode());
+    SetShootingFlag(true);
+}
+
+void DetectEnemy::StopShooting()
+{
+    Shooting* shooter = shooting.Get();
+    if (shooter)
+        shooter->StopShooting();
+    SetShootingFlag(false);
+    SetFlash(false);
+    if (shooter)
+        shooter->_inBattle = false;
+}
+
+void DetectEnemy::ToggleCanSee(bool can)
+{
+    if (can) {
+        canSeeEnemy = true;
+        if (const Shooting* shooter = shooting.Get(); shooter && shooter->_inBattle)
+            SetFlash(true);
+    } else {
+        StopShooting();
+        canSeeEnemy = false;
+    }
+}
+
+void DetectEnemy::Die()
+{
+    canSeeEnemy = false;
+    Engine::Log::Info("dying");
+    if (Engine::Animator* controller = animator.Get())
+        controller->SetTrigger("Death");
+    if (Shooting* shooter = shooting.Get())
+        shooter->StopShooting();
+    SetFlash(false);
+}
+
+void DetectEnemy::SetShootingFlag(bool value)
+{
+    if (Engine::Animator* controller = animator.Get())
+        controller->SetBool("Shooting", value);
+}
+
+void DetectEnemy::SetFlash(bool visible)
+{
+    if (const Shooting* shooter = shooting.Get())
+        if (Engine::Node* flash = shooter->_rifleFlash.Get())
+            flash->SetActive(visible);
+}
+
+} // namespace Gameplay

@@ -1,0 +1,451 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Engine::Collider;
+using Engine::EColliderShape;
+using Engine::Node;
+using Engine::PhysicsWorld;
+using Engine::Scene;
+using Engine::Vec3;
+using Log = std::vector<std::string>;
+
+namespace {
+
+// Logs "<own node> <phase> <other node>" and may react to a contact.
+class ContactSpy final : public Engine::Component {
+public:
+    Log* log = nullptr;
+    std::function<void(const std::string& phase, Collider& other)> react;
+
+    void OnContactEnter(Collider& other) override { Record("enter", other); }
+    void OnContactStay(Collider& other) override { Record("stay", other); }
+    void OnContactExit(Collider& other) override { Record("exit", other); }
+
+private:
+    void Record(const std::string& phase, Collider& other)
+    {
+        log->push_back(GetNode().Name() + " " + phase + " " + other.GetNode().Name());
+        if (react)
+            react(phase, other);
+    }
+};
+
+class PhysicsWorldTest : public ::testing::Test {
+protected:
+    PhysicsWorldTest() { scene.SetRethrowExceptions(true); }
+
+    Node& Trigger(const std::string& name, Vec3 position, float radius = 0.5f, Node* parent = nullptr)
+    {
+        Node& node = scene.CreateNode(name, parent);
+        node.SetPosition(position);
+        node.AddComponent<Collider>().radius = radius;
+        node.AddComponent<ContactSpy>().log = &log;
+        return node;
+    }
+    ContactSpy& Spy(Node& node) { return *node.GetComponent<ContactSpy>(); }
+    PhysicsWorld& World() { return scene.System<PhysicsWorld>(); }
+    void Step() { scene.Step(scene.FixedDeltaTime()); }
+    Log Take() { return std::exchange(log, {}); }
+
+    Log log;
+    Scene scene;
+};
+
+} // namespace
+
+TEST_F(PhysicsWorldTest, EnterStayAndExitFollowTheOverlapStepByStep)
+{
+    Trigger("A", Vec3(0));
+    Node& b = Trigger("B", Vec3(3, 0, 0));
+    Step();
+    EXPECT_EQ(Take(), Log{});
+
+    b.SetPosition(Vec3(0.8f, 0, 0));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter B", "B enter A"}));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A stay B", "B stay A"}));
+
+    // The exit comes in the very step the overlap ends, not a step or two later.
+    b.SetPosition(Vec3(3, 0, 0));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A exit B", "B exit A"}));
+    Step();
+    EXPECT_EQ(Take(), Log{});
+}
+
+TEST_F(PhysicsWorldTest, AStepDeliversExitsThenEntersThenStaysInJoinOrder)
+{
+    Trigger("A", Vec3(0));
+    Trigger("B", Vec3(0.5f, 0, 0));
+    Node& c = Trigger("C", Vec3(-0.5f, 0, 0));
+    Node& d = Trigger("D", Vec3(0, 5, 0));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter B", "B enter A", "A enter C", "C enter A", "B enter C", "C enter B"}));
+
+    c.SetPosition(Vec3(0, -5, 0));
+    d.SetPosition(Vec3(0, 0.5f, 0));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A exit C", "C exit A", "B exit C", "C exit B", "A enter D", "D enter A", "B enter D",
+                           "D enter B", "A stay B", "B stay A"}));
+}
+
+TEST_F(PhysicsWorldTest, MovingAParentCarriesItsChildCollider)
+{
+    Trigger("A", Vec3(0));
+    Node& body = scene.CreateNode("Body");
+    body.SetPosition(Vec3(10, 0, 0));
+    Trigger("Hand", Vec3(11, 0, 0), 0.5f, &body);
+    Step();
+    EXPECT_EQ(Take(), Log{});
+
+    body.SetPosition(Vec3(-1, 0, 0));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter Hand", "Hand enter A"}));
+}
+
+TEST_F(PhysicsWorldTest, DeactivationEndsOverlapsAtOnceOnBothSides)
+{
+    Trigger("A", Vec3(0));
+    Node& b = Trigger("B", Vec3(0.5f, 0, 0));
+    Step();
+    Take();
+
+    b.SetActive(false);
+    EXPECT_EQ(Take(), (Log{"A exit B", "B exit A"}));
+    EXPECT_FALSE(b.GetComponent<Collider>()->InWorld());
+    Step();
+    EXPECT_EQ(Take(), Log{});
+
+    b.SetActive(true);
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter B", "B enter A"}));
+}
+
+TEST_F(PhysicsWorldTest, DestructionEndsOverlapsWithoutCallingTheDestroyedSide)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, Node& victim)> destroy;
+        Log expected; // the step in which destruction happens
+    };
+    const Case cases[] = {
+        {"deferred", [](Scene& s, Node& n) { s.Destroy(n); }, {"A stay B", "B stay A", "A exit B"}},
+        {"immediate", [](Scene& s, Node& n) { s.DestroyImmediate(n); }, {"A exit B"}},
+        {"parent deferred", [](Scene& s, Node& n) { s.Destroy(*n.Parent()); }, {"A stay B", "B stay A", "A exit B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene local;
+        local.SetRethrowExceptions(true);
+        Log calls;
+        auto make = [&](const char* name, Vec3 position, Node* parent) -> Node& {
+            Node& node = local.CreateNode(name, parent);
+            node.SetPosition(position);
+            node.AddComponent<Collider>();
+            node.AddComponent<ContactSpy>().log = &calls;
+            return node;
+        };
+        make("A", Vec3(0), nullptr);
+        Node& parent = local.CreateNode("Parent");
+        Node& b = make("B", Vec3(0.5f, 0, 0), &parent);
+        local.Step(local.FixedDeltaTime());
+        calls.clear();
+
+        c.destroy(local, b);
+        local.Step(local.FixedDeltaTime());
+        EXPECT_EQ(calls, c.expected);
+        calls.clear();
+        local.Step(local.FixedDeltaTime());
+        EXPECT_EQ(calls, Log{});
+        EXPECT_EQ(local.System<PhysicsWorld>().ColliderCount(), 1u);
+    }
+}
+
+TEST_F(PhysicsWorldTest, AHandlerDestroyingTheOtherSideStopsItsDelivery)
+{
+    Node& a = Trigger("A", Vec3(0));
+    Node& b = Trigger("B", Vec3(0.5f, 0, 0));
+    Spy(a).react = [&](const std::string& phase, Collider&) {
+        if (phase == "enter")
+            scene.DestroyImmediate(b);
+    };
+    Step();
+    // B never heard the enter, so it is owed nothing; its freed spy must not be reached either.
+    EXPECT_EQ(Take(), (Log{"A enter B", "A exit B"}));
+    Step();
+    EXPECT_EQ(Take(), Log{});
+}
+
+TEST_F(PhysicsWorldTest, AHandlerDeactivatingItsOwnNodeEndsThePairForWhoeverHeardIt)
+{
+    Node& a = Trigger("A", Vec3(0));
+    Trigger("B", Vec3(0.5f, 0, 0));
+    Trigger("C", Vec3(-0.5f, 0, 0));
+    Spy(a).react = [&](const std::string& phase, Collider& other) {
+        if (phase == "enter" && other.GetNode().Name() == "B")
+            a.SetActive(false);
+    };
+    Step();
+    // A left before the pair (A, C) was delivered: neither side hears of it.
+    EXPECT_EQ(Take(), (Log{"A enter B", "A exit B", "B enter C", "C enter B"}));
+    Step();
+    EXPECT_EQ(Take(), (Log{"B stay C", "C stay B"}));
+}
+
+TEST_F(PhysicsWorldTest, AnExceptionInAHandlerIsLoggedWithItsPhaseAndTheOtherSideStillHears)
+{
+    scene.SetRethrowExceptions(false);
+    Node& a = Trigger("A", Vec3(0));
+    Trigger("B", Vec3(0.5f, 0, 0));
+    Spy(a).react = [](const std::string&, Collider&) { throw std::runtime_error("boom"); };
+    Engine::ScopedLogCapture capture;
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter B", "B enter A"}));
+    EXPECT_EQ(capture.Errors(),
+              Log{"[Scene] Exception in " + std::string(Spy(a).FullTypeName()) + " (contact enter): boom"});
+}
+
+TEST_F(PhysicsWorldTest, SceneTeardownCallsNoHandler)
+{
+    auto owned = std::make_unique<Scene>();
+    Log calls;
+    for (const char* name : {"A", "B"}) {
+        Node& node = owned->CreateNode(name);
+        node.AddComponent<Collider>();
+        node.AddComponent<ContactSpy>().log = &calls;
+    }
+    owned->Step(owned->FixedDeltaTime());
+    calls.clear();
+    owned.reset();
+    EXPECT_EQ(calls, Log{});
+}
+
+TEST_F(PhysicsWorldTest, LayersCollideUnlessTheMatrixSaysOtherwise)
+{
+    struct Case {
+        const char* layerA;
+        const char* layerB;
+        bool contact;
+    };
+    const Case cases[] = {
+        {"Default", "Default", true},
+        {"Default", "trigger", true},
+        {"trigger", "Default", true},
+        {"trigger", "trigger", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layerA) + " / " + c.layerB);
+        Scene local;
+        Engine::Layers& layers = local.GetLayers();
+        layers.Define("trigger");
+        local.System<PhysicsWorld>().SetLayerCollision("trigger", "trigger", false);
+        Log calls;
+        for (auto [name, layer] : {std::pair{"A", c.layerA}, std::pair{"B", c.layerB}}) {
+            Node& node = local.CreateNode(name);
+            node.SetLayer(layers.NameToLayer(layer));
+            node.AddComponent<Collider>();
+            node.AddComponent<ContactSpy>().log = &calls;
+        }
+        local.Step(local.FixedDeltaTime());
+        EXPECT_EQ(calls, c.contact ? (Log{"A enter B", "B enter A"}) : Log{});
+    }
+}
+
+TEST_F(PhysicsWorldTest, ChangingALayerOrTheMatrixEndsOrStartsOverlapsAtTheNextStep)
+{
+    const int trigger = scene.GetLayers().Define("trigger");
+    World().SetLayerCollision(trigger, trigger, false);
+    Node& a = Trigger("A", Vec3(0));
+    Node& b = Trigger("B", Vec3(0.5f, 0, 0));
+    Step();
+    Take();
+
+    a.SetLayer(trigger);
+    b.SetLayer(trigger);
+    Step();
+    EXPECT_EQ(Take(), (Log{"A exit B", "B exit A"}));
+
+    World().SetLayerCollision("trigger", "trigger", true);
+    EXPECT_TRUE(World().LayersCollide(trigger, trigger));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter B", "B enter A"}));
+}
+
+TEST_F(PhysicsWorldTest, UnknownLayerNamesAreLoggedAndChangeNothing)
+{
+    Engine::ScopedLogCapture capture;
+    World().SetLayerCollision("Default", "ghosts", false);
+    EXPECT_EQ(capture.Errors(), Log{"[PhysicsWorld] No layer is named \"ghosts\""});
+    EXPECT_TRUE(World().LayersCollide(0, 0));
+    try {
+        World().SetLayerCollision(0, 32, false);
+        FAIL() << "no exception";
+    } catch (const Engine::ArgumentException& e) {
+        EXPECT_STREQ(e.what(), "[PhysicsWorld] LAYER OUT OF RANGE");
+    }
+}
+
+TEST_F(PhysicsWorldTest, OnlyMovedCollidersAreSynced)
+{
+    Node& a = Trigger("A", Vec3(0));
+    Trigger("B", Vec3(5, 0, 0));
+    Node& parent = scene.CreateNode("Parent");
+    Trigger("Child", Vec3(10, 0, 0), 0.5f, &parent);
+    Step();
+    EXPECT_EQ(World().SyncCount(), 3u);
+    Step();
+    Step();
+    EXPECT_EQ(World().SyncCount(), 3u);
+
+    a.SetPosition(Vec3(0, 1, 0));
+    a.SetPosition(Vec3(0, 2, 0)); // twice in one step is still one sync
+    Step();
+    EXPECT_EQ(World().SyncCount(), 4u);
+
+    parent.SetPosition(Vec3(1, 0, 0));
+    Step();
+    EXPECT_EQ(World().SyncCount(), 5u);
+
+    a.GetComponent<Collider>()->Refresh();
+    Step();
+    EXPECT_EQ(World().SyncCount(), 6u);
+    Step();
+    EXPECT_EQ(World().SyncCount(), 6u);
+}
+
+TEST_F(PhysicsWorldTest, ResizingOrReshapingAnActiveColliderTakesEffectWhenSynced)
+{
+    Trigger("A", Vec3(0));
+    Node& b = Trigger("B", Vec3(2, 0, 0));
+    Step();
+    EXPECT_EQ(Take(), Log{});
+
+    b.SetLocalScale(Vec3(3));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter B", "B enter A"}));
+
+    b.SetLocalScale(Vec3(1));
+    Collider& collider = *b.GetComponent<Collider>();
+    collider.shape = EColliderShape::Box;
+    collider.size = Vec3(3.2f, 1, 1);
+    Step();
+    EXPECT_EQ(Take(), (Log{"A stay B", "B stay A"}));
+
+    collider.size = Vec3(1);
+    collider.Refresh();
+    Step();
+    EXPECT_EQ(Take(), (Log{"A exit B", "B exit A"}));
+}
+
+TEST(PhysicsWorldShapes, ShapesFollowTheirFieldsAndTheNodesPlacement)
+{
+    struct Case {
+        const char* name;
+        EColliderShape shape;
+        Vec3 center;
+        Vec3 size;  // box
+        int direction;
+        Vec3 scale;
+        float rotationZDegrees;
+        Vec3 probe; // where a sphere of radius 0.05 sits
+        bool touches;
+    };
+    const Vec3 one{1};
+    const auto sphere = EColliderShape::Sphere;
+    const auto box = EColliderShape::Box;
+    const auto capsule = EColliderShape::Capsule;
+    const Case cases[] = {
+        {"sphere surface", sphere, Vec3(0), one, 1, one, 0, Vec3(0.5f, 0, 0), true},
+        {"sphere outside", sphere, Vec3(0), one, 1, one, 0, Vec3(0.6f, 0, 0), false},
+        {"sphere scaled", sphere, Vec3(0), one, 1, Vec3(2), 0, Vec3(1.0f, 0, 0), true},
+        {"sphere takes the largest scale", sphere, Vec3(0), one, 1, Vec3(1, 3, 1), 0, Vec3(1.4f, 0, 0), true},
+        {"sphere center offset", sphere, Vec3(0, 2, 0), one, 1, one, 0, Vec3(0, 2.5f, 0), true},
+        {"sphere center offset leaves origin", sphere, Vec3(0, 2, 0), one, 1, one, 0, Vec3(0), false},
+        {"center offset is scaled", sphere, Vec3(0, 1, 0), one, 1, Vec3(2), 0, Vec3(0, 2, 0), true},
+        {"box long side", box, Vec3(0), Vec3(2, 1, 1), 1, one, 0, Vec3(1.0f, 0, 0), true},
+        {"box short side", box, Vec3(0), Vec3(2, 1, 1), 1, one, 0, Vec3(0, 0.6f, 0), false},
+        {"box rotated", box, Vec3(0), Vec3(2, 1, 1), 1, one, 90, Vec3(0, 1.0f, 0), true},
+        {"box rotated short side", box, Vec3(0), Vec3(2, 1, 1), 1, one, 90, Vec3(0.6f, 0, 0), false},
+        {"box scaled", box, Vec3(0), one, 1, Vec3(1, 4, 1), 0, Vec3(0, 2.0f, 0), true},
+        {"thin box", box, Vec3(0), Vec3(1, 0.01f, 1), 1, one, 0, Vec3(0, 0.05f, 0), true},
+        {"capsule y tip", capsule, Vec3(0), one, 1, one, 0, Vec3(0, 1.0f, 0), true},
+        {"capsule y beyond tip", capsule, Vec3(0), one, 1, one, 0, Vec3(0, 1.1f, 0), false},
+        {"capsule y side", capsule, Vec3(0), one, 1, one, 0, Vec3(0.5f, 0.4f, 0), true},
+        {"capsule x tip", capsule, Vec3(0), one, 0, one, 0, Vec3(1.0f, 0, 0), true},
+        {"capsule x across", capsule, Vec3(0), one, 0, one, 0, Vec3(0, 0.6f, 0), false},
+        {"capsule z tip", capsule, Vec3(0), one, 2, one, 0, Vec3(0, 0, 1.0f), true},
+        {"capsule length scaled", capsule, Vec3(0), one, 1, Vec3(1, 2, 1), 0, Vec3(0, 2.0f, 0), true},
+        {"capsule radius scaled", capsule, Vec3(0), one, 1, Vec3(2, 1, 1), 0, Vec3(1.0f, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        Log calls;
+        Node& shaped = scene.CreateNode("Shaped");
+        shaped.SetLocalScale(c.scale);
+        shaped.SetRotation(glm::angleAxis(glm::radians(c.rotationZDegrees), Vec3(0, 0, 1)));
+        Collider& collider = shaped.AddComponent<Collider>();
+        collider.shape = c.shape;
+        collider.center = c.center;
+        collider.size = c.size;
+        collider.direction = c.direction;
+        Node& probe = scene.CreateNode("Probe");
+        probe.SetPosition(c.probe);
+        probe.AddComponent<Collider>().radius = 0.05f;
+        probe.AddComponent<ContactSpy>().log = &calls;
+        scene.Step(scene.FixedDeltaTime());
+        EXPECT_EQ(calls, c.touches ? Log{"Probe enter Shaped"} : Log{});
+    }
+}
+
+TEST_F(PhysicsWorldTest, OnlyPairsWithATriggerOnTwoNodesAreReported)
+{
+    Node& a = Trigger("A", Vec3(0));
+    Node& b = Trigger("B", Vec3(0.5f, 0, 0));
+    a.GetComponent<Collider>()->isTrigger = false;
+    b.GetComponent<Collider>()->isTrigger = false;
+    a.AddComponent<Collider>(); // a trigger, which never touches A's other volume
+    Step();
+    // The pair is B and A's second volume, which joined after B.
+    EXPECT_EQ(Take(), (Log{"B enter A", "A enter B"}));
+
+    scene.DestroyImmediate(a);
+    EXPECT_EQ(Take(), Log{"B exit A"});
+}
+
+TEST_F(PhysicsWorldTest, OverlapSphereFindsCollidersOfTheMaskAsTheyStandNow)
+{
+    const int trigger = scene.GetLayers().Define("trigger");
+    World().SetLayerCollision(trigger, 0, false); // the matrix is for pairs, not queries
+    Node& a = Trigger("A", Vec3(0));
+    Node& b = Trigger("B", Vec3(1, 0, 0));
+    b.SetLayer(trigger);
+    Node& c = Trigger("C", Vec3(9, 0, 0));
+    Step();
+
+    c.SetPosition(Vec3(0.5f, 0.8f, 0)); // not stepped yet
+    std::vector<Collider*> found;
+    World().OverlapSphere(Vec3(0.5f, 0, 0), 0.6f, ~0u, found);
+    EXPECT_EQ(found, (std::vector<Collider*>{a.GetComponent<Collider>(), b.GetComponent<Collider>(),
+                                             c.GetComponent<Collider>()}));
+    World().OverlapSphere(Vec3(0.5f, 0, 0), 0.6f, 1u << trigger, found);
+    EXPECT_EQ(found, std::vector<Collider*>{b.GetComponent<Collider>()});
+
+    Take();
+    Step(); // the query's sync still counts as a move for the step
+    EXPECT_EQ(Take(), (Log{"A enter C", "C enter A"}));
+}

@@ -1,0 +1,76 @@
+#include "engine/scene/Scene.h"
+#include "engine/scene_data/FieldCodec.h"
+#include "engine/scene_data/SceneLoader.h"
+#include "engine/scene_data/TemplateLibrary.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+struct Spawns : Engine::Component {
+    Engine::ObjectTemplate prefab;
+    float size = 0;
+};
+
+void Write(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+struct TemplateFixture : testing::Test {
+    TestSupport::TempFolder assets;
+    Engine::TemplateLibrary library{assets.Path()};
+    Engine::Scene scene;
+    TemplateFixture()
+    {
+        Engine::ComponentRegistry::Instance().Register<Spawns>().Field("prefab", &Spawns::prefab).Field("size",
+                                                                                                      &Spawns::size);
+    }
+};
+
+} // namespace
+
+TEST_F(TemplateFixture, ASceneNamesATemplateFileAndInstancesAreIndependent)
+{
+    Write(assets.Path() / "templates/corpse.json",
+          R"({"nodes": [{"name": "Corpse", "components": [{"type": "Spawns", "fields": {"size": 2}}],
+                         "children": [{"name": "Body"}]}]})");
+    Engine::SceneLoader loader(&library);
+    auto result = loader.Load(scene, nlohmann::json::parse(R"({"nodes": [{"name": "Spawner", "components": [
+        {"type": "Spawns", "fields": {"prefab": "templates/corpse.json"}}]}]})"),
+                              "level.json");
+    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
+    const Engine::ObjectTemplate& prefab = scene.Find("Spawner")->GetComponent<Spawns>()->prefab;
+    ASSERT_TRUE(prefab);
+    EXPECT_EQ(prefab.Name(), "Corpse");
+    EXPECT_EQ(prefab.Root().GetComponent<Spawns>()->size, 2.0f) << "the template's own copy can be read";
+
+    Engine::Node& first = prefab.Instantiate(scene, {1, 0, 0}, Engine::Math::Identity);
+    Engine::Node& second = prefab.Instantiate(scene);
+    first.GetComponent<Spawns>()->size = 5;
+    EXPECT_EQ(second.GetComponent<Spawns>()->size, 2.0f);
+    EXPECT_NE(first.Find("Body"), nullptr);
+    EXPECT_EQ(first.Position(), Engine::Vec3(1, 0, 0));
+}
+
+TEST_F(TemplateFixture, ABrokenTemplateIsReportedWhileTheSceneLoads)
+{
+    Write(assets.Path() / "templates/bad.json", R"({"nodes": [{"name": "Bad", "components": [{"type": "Nope"}]}]})");
+    Write(assets.Path() / "templates/two.json", R"({"nodes": [{"name": "A"}, {"name": "B"}]})");
+    Engine::SceneLoader loader(&library);
+    auto errors = loader.Check(nlohmann::json::parse(R"({"nodes": [{"name": "S", "components": [
+        {"type": "Spawns", "fields": {"prefab": "templates/bad.json"}},
+        {"type": "Spawns", "fields": {"prefab": "templates/two.json"}},
+        {"type": "Spawns", "fields": {"prefab": "templates/missing.json"}}]}]})"),
+                               "level.json");
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_THAT(errors[0], testing::EndsWith("bad.json: /nodes/0/components/0/type: unknown component type \"Nope\""));
+    EXPECT_THAT(errors[1], testing::EndsWith("two.json: /nodes: a template holds exactly one top node"));
+    EXPECT_THAT(errors[2], testing::EndsWith("missing.json: cannot open the file"));
+    EXPECT_THAT(errors[0], testing::StartsWith("level.json: /nodes/0/components/0/fields/prefab: in the template: "));
+}
