@@ -46,6 +46,7 @@ void RegisterCombatComponents()
         .Field("animator", &ZombieHP::animator)
         .Field("particles", &ZombieHP::particles)
         .Field("corpse", &ZombieHP::corpse)
+        .Field("onDeath", &ZombieHP::onDeath)
         .Operation("ReceiveBullet", &ZombieHP::ReceiveBullet)
         .Operation("Death", &ZombieHP::Death);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/animation/Animator.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -33,8 +34,10 @@ public:
 
     // One hit; called from the scene (a bullet listener's event).
     void ReceiveBullet();
-    // Called by a delayed call right after the killing hit; what shows the corpse is wired in the scene.
-    void Death() {}
+    // Called by a delayed call right after the killing hit. It raises onDeath, where the scene wires what
+    // shows the corpse (the level leaves a corpse to carry).
+    void Death() { onDeath.Raise(); }
+    Engine::Event<> onDeath;
 
     Engine::Rgba DefaultColor() const { return defaultColor; }
     MoveTransform* MoveTransformScript() const { return moveTransformScript.Get(); }

@@ -103,8 +103,8 @@ TEST_F(AnimatorTest, LayerIndexOutOfRangeIsLoggedAndChangesNothing)
 
 TEST_F(AnimatorTest, FirstStatePlaysAtOnceAndPlayRestartsByName)
 {
-    animator.AddState({"Zombie Walk 2", 1.0f, true, {}});
-    animator.AddState({"death", 2.0f, false, {}});
+    animator.AddState({"Zombie Walk 2", 1.0f, true, {}, ""});
+    animator.AddState({"death", 2.0f, false, {}, ""});
     EXPECT_EQ(animator.CurrentState(), "Zombie Walk 2");
     Step(10); // 1.25 s into a 1 s loop
     EXPECT_FLOAT_EQ(animator.StateTime(), 0.25f);
@@ -118,7 +118,7 @@ TEST_F(AnimatorTest, FirstStatePlaysAtOnceAndPlayRestartsByName)
 
 TEST_F(AnimatorTest, PlayingAnUnknownStateIsLoggedAndKeepsTheCurrentOne)
 {
-    animator.AddState({"Idle", 1.0f, true, {}});
+    animator.AddState({"Idle", 1.0f, true, {}, ""});
     Engine::ScopedLogCapture capture;
     animator.Play("Death");
     EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"[Animator] State \"Death\" could not be found"}));
@@ -127,7 +127,7 @@ TEST_F(AnimatorTest, PlayingAnUnknownStateIsLoggedAndKeepsTheCurrentOne)
 
 TEST_F(AnimatorTest, EventFiresWhenTheStateTimePassesItOncePerLoopPass)
 {
-    animator.AddState({"Walk", 0.5f, true, {{0.3f, "Hit", {}}}});
+    animator.AddState({"Walk", 0.5f, true, {{0.3f, "Hit", {}}}, ""});
     Step(4); // 0.5 s: passed 0.3 once
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"Hit at 0.375000"}));
     Step(4);
@@ -140,7 +140,7 @@ TEST_F(AnimatorTest, EventFiresWhenTheStateTimePassesItOncePerLoopPass)
 
 TEST_F(AnimatorTest, EventOfAStateThatPlaysThroughFiresOnceIncludingAtItsEnds)
 {
-    animator.AddState({"Attack", 0.5f, false, {{0, "Say", {"start"}}, {0.5f, "Say", {"end"}}}});
+    animator.AddState({"Attack", 0.5f, false, {{0, "Say", {"start"}}, {0.5f, "Say", {"end"}}}, ""});
     Step(1);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"Say start"}));
     Step(10);
@@ -154,8 +154,8 @@ TEST_F(AnimatorTest, EventOfAStateThatPlaysThroughFiresOnceIncludingAtItsEnds)
 TEST_F(AnimatorTest, EventsOfOneFrameFireInTimeOrderAndStopWhenOneChangesTheState)
 {
     animator.AddState({"Shoot", 1.0f, false, {{0.4f, "Say", {"second"}}, {0.2f, "Say", {"first"}},
-                                               {0.5f, "Die", {}}, {0.6f, "Say", {"too late"}}}});
-    animator.AddState({"death", 1.0f, false, {}});
+                                               {0.5f, "Die", {}}, {0.6f, "Say", {"too late"}}}, ""});
+    animator.AddState({"death", 1.0f, false, {}, ""});
     Step(1, 0.75f);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"Say first", "Say second", "Die"}));
     EXPECT_EQ(animator.CurrentState(), "death");
@@ -163,7 +163,7 @@ TEST_F(AnimatorTest, EventsOfOneFrameFireInTimeOrderAndStopWhenOneChangesTheStat
 
 TEST_F(AnimatorTest, EventWithoutAReceiverIsLoggedAndTheFrameGoesOn)
 {
-    animator.AddState({"Idle", 1.0f, false, {{0.1f, "Footstep", {}}, {0.2f, "Hit", {}}}});
+    animator.AddState({"Idle", 1.0f, false, {{0.1f, "Footstep", {}}, {0.2f, "Hit", {}}}, ""});
     Engine::ScopedLogCapture capture;
     Step(2);
     EXPECT_EQ(capture.Errors(),
@@ -173,7 +173,7 @@ TEST_F(AnimatorTest, EventWithoutAReceiverIsLoggedAndTheFrameGoesOn)
 
 TEST_F(AnimatorTest, InactiveAnimatorDoesNotAdvance)
 {
-    animator.AddState({"Walk", 0.5f, true, {{0.25f, "Hit", {}}}});
+    animator.AddState({"Walk", 0.5f, true, {{0.25f, "Hit", {}}}, ""});
     node.SetActive(false);
     Step(8);
     EXPECT_TRUE(recorder.log.empty());

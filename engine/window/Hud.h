@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <string_view>
+
+union SDL_Event;
+
+namespace Engine {
+
+class FrameTimes;
+class JoystickInput;
+class Slider;
+class Window;
+
+// The on-screen interface, drawn with Dear ImGui over the scene. One Hud at a time (the library's back ends are
+// global). The window must outlive it. Between BeginFrame and EndFrame the drawing functions below may be
+// called; they draw into the current panel.
+class Hud {
+public:
+    explicit Hud(Window& window);
+    ~Hud();
+    Hud(const Hud&) = delete;
+    Hud& operator=(const Hud&) = delete;
+
+    void BeginFrame();
+    // Draws the interface into the current framebuffer; swap afterwards.
+    void EndFrame();
+
+    // The pointer is over the interface: a press there is the interface's, not the joystick's.
+    static bool WantsPointer();
+
+    // A borderless, see-through panel at a position in window points, as large as its content.
+    static void BeginPanel(const char* id, Vec2 position);
+    static void EndPanel();
+
+    // Text with sprite tags, each drawn as a small coloured icon with the sprite's first letter.
+    static void RichLabel(std::string_view text);
+    static bool Button(const char* label);
+    // True when the user moved it.
+    static bool DrawSlider(const char* label, float& value, float min, float max);
+    static bool DrawSlider(const char* label, Slider& slider);
+    // Median simulation and render times of the recent frames.
+    static void DrawFrameTimes(const FrameTimes& times);
+    // The on-screen stick while a press lasts.
+    static void DrawJoystick(const JoystickInput& joystick);
+
+private:
+    void OnRawEvent(const SDL_Event& event);
+
+    Window& window;
+};
+
+} // namespace Engine
