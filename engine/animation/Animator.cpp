@@ -203,8 +203,10 @@ void Animator::Fire(const AnimationEvent& event)
                    this);
         return;
     }
-    for (auto& [receiver, operation] : receivers) {
-        Component* component = receiver.Get();
+    for (auto& entry : receivers) {
+        // Not a structured binding: clang before 16 cannot capture one in a lambda.
+        Component* component = entry.first.Get();
+        const auto* operation = entry.second;
         if (!component)
             continue;
         std::span<const Value> arguments;

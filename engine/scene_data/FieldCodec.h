@@ -55,6 +55,18 @@ inline bool ReadFloats(const nlohmann::json& json, SceneLoadContext& context, fl
     return true;
 }
 
+// A whole number that an int field can hold; a larger one would wrap silently.
+inline bool IsInt32(const nlohmann::json& json)
+{
+    if (json.is_number_unsigned())
+        return json.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+    if (json.is_number_integer()) {
+        std::int64_t value = json.get<std::int64_t>();
+        return value >= INT32_MIN && value <= INT32_MAX;
+    }
+    return false;
+}
+
 template <class T>
 struct IsRef : std::false_type {};
 template <class T>
@@ -95,7 +107,7 @@ struct FieldCodec<std::int32_t> {
     static std::string Expected() { return "a whole number"; }
     static bool Load(std::int32_t& field, const nlohmann::json& json, SceneLoadContext& context)
     {
-        if (!json.is_number_integer()) {
+        if (!Detail::IsInt32(json)) {
             context.Error("expected a whole number, found " + DescribeJson(json));
             return false;
         }

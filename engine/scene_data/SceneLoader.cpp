@@ -114,7 +114,7 @@ LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, cons
             SceneLoadContext::Scope scope(context, "nodes");
             for (std::size_t i = 0; i < nodes->size(); ++i) {
                 SceneLoadContext::Scope item(context, i);
-                BuildNode((*nodes)[i], parent, context, true);
+                BuildNode((*nodes)[i], parent, context, 0);
             }
         }
     }
@@ -132,7 +132,7 @@ LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, cons
     return result;
 }
 
-void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadContext& context, bool top)
+void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadContext& context, std::size_t depth)
 {
     if (!spec.is_object()) {
         context.Error("expected a node object, found " + DescribeJson(spec));
@@ -149,7 +149,7 @@ void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadC
     if (!LoadValue(name, spec, "name", context) && !spec.contains("name"))
         context.Error("a node needs a \"name\"");
     Node& node = context.GetScene().CreateNode(name, parent);
-    if (top)
+    if (depth == 0)
         context.AddRoot(node);
 
     Vec3 position{0}, rotation{0}, scale{1};
@@ -189,10 +189,12 @@ void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadC
         SceneLoadContext::Scope scope(context, "children");
         if (!children->is_array())
             context.Error("expected an array of nodes, found " + DescribeJson(*children));
+        else if (depth + 1 >= kMaxDepth && !children->empty())
+            context.Error(fmt::format("nodes nested deeper than {} levels", kMaxDepth));
         else
             for (std::size_t i = 0; i < children->size(); ++i) {
                 SceneLoadContext::Scope item(context, i);
-                BuildNode((*children)[i], &node, context, false);
+                BuildNode((*children)[i], &node, context, depth + 1);
             }
     }
 }
@@ -265,7 +267,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
             for (const auto& arg : *found) {
                 if (arg.is_boolean())
                     args.emplace_back(arg.get<bool>());
-                else if (arg.is_number_integer())
+                else if (Detail::IsInt32(arg))
                     args.emplace_back(arg.get<std::int32_t>());
                 else if (arg.is_number())
                     args.emplace_back(arg.get<float>());
@@ -302,9 +304,11 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
                 return;
             }
             Component* component = nullptr;
-            for (std::size_t k = 0; k < node->ComponentCount() && !component; ++k)
-                if (std::type_index(typeid(node->ComponentAt(k))) == info->type)
-                    component = &node->ComponentAt(k);
+            for (std::size_t k = 0; k < node->ComponentCount() && !component; ++k) {
+                Component& candidate = node->ComponentAt(k);
+                if (std::type_index(typeid(candidate)) == info->type)
+                    component = &candidate;
+            }
             if (!component) {
                 context.Error(fmt::format("node \"{}\" has no {}", path, info->fullName));
                 return;

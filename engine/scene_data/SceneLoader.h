@@ -31,6 +31,9 @@ struct [[nodiscard]] LoadResult {
 // Every field of every component is set, and every reference resolved, before any "on creation" runs.
 class SceneLoader {
 public:
+    // Deeper hierarchies are refused: building one recurses, and a hostile file must not exhaust the stack.
+    static constexpr std::size_t kMaxDepth = 256;
+
     explicit SceneLoader(TemplateLibrary* templates = nullptr) : templates(templates) {}
 
     // Loads into the scene under parent (or at the top); file names the source in messages.
@@ -45,7 +48,8 @@ public:
     static bool ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error);
 
 private:
-    void BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadContext& context, bool top);
+    // depth 0 is a top node of the document.
+    void BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadContext& context, std::size_t depth);
     void BuildComponent(Node& node, const nlohmann::json& spec, SceneLoadContext& context);
     LoadResult Build(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent,
                      bool runLifecycle);

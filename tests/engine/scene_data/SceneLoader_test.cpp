@@ -151,6 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WrongKind",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"speed": "fast"}}]}]})",
                 "bad.json: /nodes/0/components/0/fields/speed: expected a number, found the text \"fast\""},
+        // Beyond an int's range a whole number used to wrap silently (4294967296 loaded as 0).
+        BadCase{"WholeNumberAboveTheIntRange",
+                R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"count": 2147483648}}]}]})",
+                "bad.json: /nodes/0/components/0/fields/count: expected a whole number, found the number 2147483648"},
+        BadCase{"WholeNumberBelowTheIntRange",
+                R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"count": -2147483649}}]}]})",
+                "bad.json: /nodes/0/components/0/fields/count: expected a whole number, found the number -2147483649"},
         BadCase{"BadEnum",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"mood": "Sad"}}]}]})",
                 "bad.json: /nodes/0/components/0/fields/mood: expected one of Calm, Angry (LoaderSamples.EMood), "
@@ -190,4 +197,60 @@ TEST_F(LoaderFixture, MalformedFileNamesTheFile)
     std::filesystem::remove(path);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], testing::StartsWith(path.string() + ": malformed JSON: "));
+}
+
+// Building a hierarchy recurses per level: a file nested a hundred thousand deep exhausted the stack.
+TEST_F(LoaderFixture, RefusesHierarchiesDeeperThanTheLimitWithoutExhaustingTheStack)
+{
+    auto nested = [](std::size_t levels) {
+        json node = {{"name", "n"}};
+        for (std::size_t i = 1; i < levels; ++i)
+            node = {{"name", "n"}, {"children", json::array({std::move(node)})}};
+        return json{{"nodes", json::array({std::move(node)})}};
+    };
+    std::string tooDeepAt = "deep.json: /nodes/0";
+    for (std::size_t i = 1; i < Engine::SceneLoader::kMaxDepth; ++i)
+        tooDeepAt += "/children/0";
+    tooDeepAt += "/children: nodes nested deeper than 256 levels";
+
+    auto deepest = loader.Load(scene, nested(256), "deep.json");
+    EXPECT_TRUE(deepest.Ok()) << testing::PrintToString(deepest.errors);
+    std::string deepestPath = "n";
+    for (std::size_t i = 1; i < Engine::SceneLoader::kMaxDepth; ++i)
+        deepestPath += "/n";
+    EXPECT_NE(scene.Find(deepestPath), nullptr);
+    scene.DestroyImmediate(*deepest.roots.at(0));
+
+    for (std::size_t levels : {257u, 100000u}) {
+        SCOPED_TRACE(levels);
+        auto result = loader.Load(scene, nested(levels), "deep.json");
+        EXPECT_THAT(result.errors, ElementsAre(tooDeepAt));
+        EXPECT_EQ(scene.RootCount(), 0u);
+    }
+}
+
+TEST_F(LoaderFixture, WholeNumbersAtTheIntLimitsLoadExactly)
+{
+    for (std::int64_t limit : {std::int64_t{INT32_MAX}, std::int64_t{INT32_MIN}}) {
+        SCOPED_TRACE(limit);
+        json component = {{"type", "Sample"}, {"fields", {{"count", limit}}}};
+        json document = {{"nodes", {{{"name", "A"}, {"components", {component}}}}}};
+        auto result = loader.Load(scene, document, "limits.json");
+        ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
+        EXPECT_EQ(scene.Find("A")->GetComponent<Sample>()->count, limit);
+        scene.DestroyImmediate(*result.roots.at(0));
+    }
+}
+
+// An argument beyond an int's range stays a number instead of wrapping, so an int operation refuses it.
+TEST_F(LoaderFixture, EventArgumentBeyondTheIntRangeIsNotWrapped)
+{
+    auto result = loader.Load(scene, json::parse(R"({"nodes": [{"name": "A", "components": [{"type": "Target"},
+        {"type": "Sample", "fields": {"onPoke": [{"node": "A", "component": "Target", "operation": "HitBy",
+                                                   "args": [4294967296]}]}}]}]})"),
+                              "args.json");
+    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
+    Engine::Node& node = *scene.Find("A");
+    EXPECT_THROW(node.GetComponent<Sample>()->onPoke.Raise(), Engine::InvalidCastException);
+    EXPECT_EQ(node.GetComponent<Target>()->hits, 0);
 }
