@@ -15,6 +15,7 @@
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/DynamicStackManager.h"
 #include "model/item_carrying/ItemCarryingRegistration.h"
+#include "persistence/PersistenceRegistration.h"
 #include "persistence/PersistentStateSerializer.h"
 #include "persistence/settings/CarryableItemsSettings.h"
 #include "persistence/settings/PoolingInstaller.h"
@@ -105,9 +106,8 @@ bool Game::Start(std::string& error)
     scene = std::make_unique<Engine::Scene>(settings);
     templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
 
-    using Serializer = Persistence::PersistentStateSerializer;
-    container.Bind<Serializer::StateRepository>(*repository);
-    container.Declare(&Serializer::repository, "repository");
+    container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);
+    Persistence::DeclarePersistenceInjections(container);
     analyticsSettings = Engine::AnalyticsSettings::FromEnvironment();
     container.Bind<Engine::ISocialSdk>(social);
     container.Bind<Engine::IAnalyticsSdk>(analytics);
@@ -129,6 +129,7 @@ bool Game::Start(std::string& error)
         return false;
     }
     WatchStats();
+    CountSaved();
     return true;
 }
 
@@ -153,11 +154,13 @@ void Game::WatchStats()
     });
 }
 
-void Game::CountRestored()
+// What the save holds for the level's slots and dumps, read before their starts restore it.
+void Game::CountSaved()
 {
     using Model::ItemCarrying::CarryableItemSlot;
     ForEachComponent<CarryableItemSlot>(*scene, [this](CarryableItemSlot& slot) {
-        if (slot.Occupied() && slot.GetComponent<Persistence::PersistentStateSerializer>())
+        auto* serializer = slot.GetComponent<Persistence::PersistentStateSerializer>();
+        if (serializer && serializer->StateSerialized())
             ++stats.restoredSlots;
     });
     ForEachComponent<Model::ItemCarrying::CarryableItemDump>(*scene, [this](Model::ItemCarrying::CarryableItemDump& dump) {
@@ -165,6 +168,11 @@ void Game::CountRestored()
         if (serializer && serializer->StateSerialized())
             ++stats.restoredDumps;
     });
+}
+
+// Dropped stacks are recreated by the manager's start, in the first frame; no drop can come before it ends.
+void Game::CountRestored()
+{
     ForEachComponent<Model::ItemCarrying::DynamicStackManager>(
         *scene, [this](Model::ItemCarrying::DynamicStackManager& manager) { stats.restoredStacks += manager.Stacks().size(); });
 }
@@ -182,13 +190,18 @@ void Game::Step(float deltaTime)
         if (spawner)
             killed += spawner->Killed();
     stats.zombiesKilled = killed;
+    std::uint64_t drops = 0;
+    for (const auto& action : dropActions)
+        if (action)
+            drops += action->Drops();
+    stats.stacksDropped = drops;
 }
 
 void Game::DropStack()
 {
     for (const auto& action : dropActions)
-        if (action && action->Drop())
-            ++stats.stacksDropped;
+        if (action)
+            action->Drop();
 }
 
 } // namespace App

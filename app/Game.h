@@ -70,6 +70,7 @@ private:
     bool OpenSave(std::string& error);
     bool BuildPools(std::string& error);
     void WatchStats();
+    void CountSaved();
     void CountRestored();
 
     GameOptions options;

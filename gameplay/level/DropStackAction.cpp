@@ -15,6 +15,7 @@ bool DropStackAction::Drop()
         return false;
     Engine::Node& node = dropper->GetNode();
     target->SpawnStack(node.Position() + node.Rotation() * offset, dropper);
+    ++drops;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 
+#include <cstdint>
+
 namespace Model::ItemCarrying {
 class DynamicStackManager;
 class ItemCarrier;
@@ -24,6 +26,11 @@ public:
     bool Drop();
     // For scene events and animation events.
     void DropNow() { Drop(); }
+
+    std::uint64_t Drops() const { return drops; }
+
+private:
+    std::uint64_t drops = 0;
 };
 
 } // namespace Gameplay

@@ -2,6 +2,9 @@
 
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/time/Routine.h"
+
+#include <cstdint>
 
 namespace Model::ItemCarrying {
 class CarryableItem;
@@ -12,17 +15,23 @@ class CarryableItemOnDemandSpawner;
 namespace Gameplay {
 
 // Shows a grave taking what it was given: for every item the dump takes in, a fresh one of the same type
-// drops into the grave's own slot, whose wrapper or listener finishes the burial.
+// drops into the grave's own slot, whose wrapper or listener finishes the burial. A full grave is dug afresh
+// after a while, so that the graveyard keeps taking the dead.
 class GraveFiller : public Engine::Component {
 public:
     Engine::Ref<Model::ItemCarrying::CarryableItemDump> dump;
     Engine::Ref<Model::ItemCarrying::CarryableItemOnDemandSpawner> spawner;
+    // Seconds a full grave stays full before it takes `capacity` more; 0 keeps it full.
+    float reopenAfter = 0;
+    std::int32_t capacity = 0;
 
     void OnStart() override;
     void OnDestruction() override;
 
 private:
     void OnItemDumped(Model::ItemCarrying::CarryableItem& item);
+    void OnFull();
+    Engine::Routine Reopen();
     Engine::Ref<Model::ItemCarrying::CarryableItemDump> subscribed;
 };
 

@@ -28,7 +28,11 @@ void RegisterLevelComponents()
         .Field("carrier", &DropStackAction::carrier)
         .Field("offset", &DropStackAction::offset)
         .Operation("Drop", &DropStackAction::DropNow);
-    registry.Register<GraveFiller>().Field("dump", &GraveFiller::dump).Field("spawner", &GraveFiller::spawner);
+    registry.Register<GraveFiller>()
+        .Field("dump", &GraveFiller::dump)
+        .Field("spawner", &GraveFiller::spawner)
+        .Field("reopenAfter", &GraveFiller::reopenAfter)
+        .Field("capacity", &GraveFiller::capacity);
     registry.Register<PeriodicSpawner>()
         .Field("spawner", &PeriodicSpawner::spawner)
         .Field("interval", &PeriodicSpawner::interval);
