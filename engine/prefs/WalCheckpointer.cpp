@@ -1,7 +1,9 @@
 #include "engine/prefs/WalCheckpointer.h"
 
-#include <fmt/format.h>
 #include <sqlite3.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -50,6 +52,10 @@ int WalCheckpointer::OnCommit(void* self, sqlite3*, const char*, int pagesInLog)
 
 void WalCheckpointer::Run()
 {
+    // The lowest priority (Linux sets it per thread): on a busy machine the processor goes to the game's
+    // thread first. The locks it keeps across I/O are none that a commit waits for; the others it holds for
+    // moments only.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     std::unique_lock lock(mutex);
     while (!stopping) {
         wake.wait_for(lock, settings.idleDelay, [this] { return stopping || logFull; });

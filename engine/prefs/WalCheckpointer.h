@@ -21,7 +21,8 @@ namespace Engine {
 // moment; the checkpointer's connection is touched only by the checkpoint thread. A PASSIVE checkpoint takes
 // no lock a writer waits for (only, for a moment, the write lock while it rereads a header that a commit is
 // rewriting), so commits do not block on it; the WAL index that SQLite shares between the connections of
-// the process keeps the two consistent.
+// the process keeps the two consistent. The thread runs at the lowest priority, so that on a busy machine it
+// is the copy that waits, not the game.
 class WalCheckpointer {
 public:
     struct Settings {

@@ -78,7 +78,11 @@ std::vector<std::string> SlotKeys()
 // synchronous NORMAL, automatic checkpoints). The floor for the store.
 class BareUpsert {
 public:
-    explicit BareUpsert(const fs::path& file)
+    // Without checkpoints the log only grows: no store can do that, but it shows what the machine alone
+    // adds to the slowest writes.
+    enum ECheckpoints { Automatic, Never };
+
+    explicit BareUpsert(const fs::path& file, ECheckpoints checkpoints = Automatic)
     {
         sqlite3_open(file.c_str(), &db);
         sqlite3_exec(db,
@@ -86,6 +90,8 @@ public:
                      "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
                      "WITHOUT ROWID",
                      nullptr, nullptr, nullptr);
+        if (checkpoints == Never)
+            sqlite3_wal_autocheckpoint(db, 0);
         sqlite3_prepare_v2(db,
                            "INSERT INTO preferences (key, kind, value) VALUES (?1, 0, ?2) "
                            "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
@@ -143,7 +149,8 @@ void BareSqliteUpsert(benchmark::State& state)
 BENCHMARK(BareSqliteUpsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The store and the bare upsert write by turns, each into a file of its own, so that both meet the same
-// machine at the same moment and their ratio does not depend on what else was running.
+// machine at the same moment and their ratio does not depend on what else was running. A third writer that
+// never checkpoints takes turns too, as the control for the slowest writes.
 void SqlitePreferenceStoreSetIntAgainstBareUpsert(benchmark::State& state)
 {
     const fs::path folder = FreshFolder("versus");
@@ -155,15 +162,19 @@ void SqlitePreferenceStoreSetIntAgainstBareUpsert(benchmark::State& state)
         }
         Engine::SqlitePreferenceStore& store = *opened.store;
         BareUpsert bare(folder / "bare.db");
+        BareUpsert control(folder / "control.db", BareUpsert::Never);
         const std::vector<std::string> keys = SlotKeys();
         auto storeWrite = [&](int i) { store.SetInt(keys[i % keys.size()], i); };
         auto bareWrite = [&](int i) { bare.Write(keys[i % keys.size()], i); };
+        auto controlWrite = [&](int i) { control.Write(keys[i % keys.size()], i); };
         std::vector<double> storeMicros(kWrites);
         std::vector<double> bareMicros(kWrites);
+        std::vector<double> controlMicros(kWrites);
         for (auto _ : state)
             for (int i = 0; i < kWrites; ++i) {
                 storeMicros[i] = TimeOne(storeWrite, i);
                 bareMicros[i] = TimeOne(bareWrite, i);
+                controlMicros[i] = TimeOne(controlWrite, i);
             }
         double storeTotal = 0;
         double bareTotal = 0;
@@ -173,6 +184,7 @@ void SqlitePreferenceStoreSetIntAgainstBareUpsert(benchmark::State& state)
         }
         Report(state, "store_", storeMicros);
         Report(state, "bare_", bareMicros);
+        Report(state, "nocheckpoint_", controlMicros);
         state.counters["median_ratio"] = state.counters["store_median_us"] / state.counters["bare_median_us"];
         state.counters["mean_ratio"] = storeTotal / bareTotal;
     }
