@@ -7,9 +7,12 @@
 #include <sqlite3.h>
 
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace Engine {
@@ -19,6 +22,38 @@ namespace {
 // Long enough to ride out a tool that reads the file for a moment, short enough to report a running copy
 // of the game at once.
 constexpr int kBusyTimeoutMs = 100;
+
+// SQLite counts memory under one process-wide mutex that every allocation of every connection takes; the
+// checkpointer's allocations would make commits wait on it. Only possible before SQLite initialises.
+[[maybe_unused]] const bool memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+// The checkpointer holds the WAL write lock for a moment when it reads the log's header while a commit
+// rewrites it. SQLite's own busy handler would sleep a whole millisecond on that; yielding first rides it
+// out in microseconds, and sleeping afterwards still gives up after about kBusyTimeoutMs.
+int OnBusy(void*, int attempts)
+{
+    constexpr int kYields = 64;
+    if (attempts < kYields) {
+        sched_yield();
+        return 1;
+    }
+    if (attempts < kYields + kBusyTimeoutMs) {
+        usleep(1000);
+        return 1;
+    }
+    return 0;
+}
+
+// SQLite's unix VFS in its exclusive flavour: the first lock takes a write lock on the file for the whole
+// process and keeps it until the last connection closes, so no other program reads or writes the save
+// meanwhile; connections inside the process share the WAL index in heap memory, not in a -shm file, and
+// their locks cost no system call (a commit costs about half of what it does with the plain VFS).
+constexpr const char* kVfs = "unix-excl";
+
+constexpr std::string_view kInUse = "another process is using it. Close the other copy of the game, or the "
+                                    "program holding the file, and start again.";
+constexpr std::string_view kNotWritable = "it cannot be written. Give the game write access to it or choose "
+                                          "another save file.";
 
 class ResetOnExit {
 public:
@@ -44,14 +79,12 @@ std::string DescribeOpenFailure(const std::filesystem::path& path, const SQLite:
                                 "save file.");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return CannotOpen(path, "another process is using it. Close the other copy of the game, or the program "
-                                "holding the file, and start again.");
+        return CannotOpen(path, kInUse);
     case SQLITE_CORRUPT:
         return CannotOpen(path, "it is damaged. It was left untouched; move it away to start with a fresh save.");
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return CannotOpen(path, "it cannot be written. Give the game write access to it or choose another save "
-                                "file.");
+        return CannotOpen(path, kNotWritable);
     default:
         return CannotOpen(path, fmt::format("{}. Check the file and the folder that holds it.", error.what()));
     }
@@ -87,13 +120,25 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
                                                           folder.string(), ec.message()))};
     }
 
+    // The guard against a second store on this save, in this process or another copy of the game: SQLite's
+    // exclusive VFS lets every connection of one process in (the checkpointer must get in), and tells another
+    // process only at its first read, after a busy wait.
+    int lockError = 0;
+    FileLock lock = FileLock::TryAcquire(path, lockError);
+    if (!lock.Held()) {
+        if (lockError == EWOULDBLOCK)
+            return {nullptr, CannotOpen(path, kInUse)};
+        if (lockError == EACCES || lockError == EPERM || lockError == EROFS)
+            return {nullptr, CannotOpen(path, kNotWritable)};
+        return {nullptr, CannotOpen(path, fmt::format("{}. Check the file and the folder that holds it.",
+                                                      std::strerror(lockError)))};
+    }
+
     try {
-        SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0, kVfs);
+        sqlite3_busy_handler(database.getHandle(), &OnBusy, nullptr);
         if (sqlite3_db_readonly(database.getHandle(), "main") == 1)
-            return {nullptr, CannotOpen(path, "it cannot be written. Give the game write access to it or choose "
-                                              "another save file.")};
-        // Exclusive before WAL: the lock is held for the store's lifetime and the WAL index lives in memory.
-        database.exec("PRAGMA locking_mode = EXCLUSIVE");
+            return {nullptr, CannotOpen(path, kNotWritable)};
         // The first statement that reads the file: a stranger's file fails here, before anything is written.
         if (BelongsToAnotherProgram(database))
             return {nullptr, CannotOpen(path, "it is a database of another program. It was left untouched; choose "
@@ -104,13 +149,20 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
                                                           "Move the save to a local disk.",
                                                           mode))};
         database.exec("PRAGMA synchronous = NORMAL");
-        // Takes the write lock now, so that a copy of the game already running is reported here and not at
-        // the first save.
+        // Takes the write lock now, so that a program writing the file is reported here and not at the first
+        // save.
         database.exec("BEGIN IMMEDIATE");
         database.exec("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT "
                       "NULL, value) WITHOUT ROWID");
         database.exec("COMMIT");
-        return {std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(path, std::move(database))), {}};
+
+        SQLite::Database checkpointerConnection(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs, kVfs);
+        checkpointerConnection.exec("PRAGMA synchronous = NORMAL");
+        // A first read opens the log, which a checkpoint needs.
+        checkpointerConnection.exec("SELECT count(*) FROM sqlite_master");
+        return {std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(
+                    path, std::move(lock), std::move(database), std::move(checkpointerConnection))),
+                {}};
     } catch (const SQLite::Exception& error) {
         return {nullptr, DescribeOpenFailure(path, error)};
     }
@@ -133,15 +185,18 @@ std::filesystem::path SqlitePreferenceStore::DefaultSavePath()
     return home / ".local" / "share" / file;
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path filePath, SQLite::Database openDatabase)
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path filePath, FileLock heldLock,
+                                             SQLite::Database openDatabase, SQLite::Database checkpointerConnection)
     : path(std::move(filePath)),
+      lock(std::move(heldLock)),
       database(std::move(openDatabase)),
       select(database, "SELECT kind, value FROM preferences WHERE key = ?1"),
       upsert(database, "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
                        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
       deleteKey(database, "DELETE FROM preferences WHERE key = ?1"),
       deleteAll(database, "DELETE FROM preferences"),
-      listKeys(database, "SELECT key FROM preferences ORDER BY key")
+      listKeys(database, "SELECT key FROM preferences ORDER BY key"),
+      checkpointer(database.getHandle(), std::move(checkpointerConnection), WalCheckpointer::Settings{})
 {
 }
 
@@ -152,6 +207,14 @@ void SqlitePreferenceStore::ReportFailure(std::string_view action, std::string_v
 {
     Log::Error(fmt::format("[SqlitePreferenceStore] Could not {} \"{}\" in the save file \"{}\": {}", action, key,
                            path.string(), error.what()));
+}
+
+void SqlitePreferenceStore::ReportCheckpointFailure()
+{
+    if (std::optional<std::string> failure = checkpointer.TakeFailure())
+        Log::Error(fmt::format("[SqlitePreferenceStore] Could not copy the log into the save file \"{}\": {}. "
+                               "Saves go on into the log; check the disk and the file.",
+                               path.string(), *failure));
 }
 
 bool SqlitePreferenceStore::Select(std::string_view key, EKind kind) const
@@ -220,6 +283,7 @@ void SqlitePreferenceStore::Upsert(std::string_view key, EKind kind, Bind&& bind
     } catch (const SQLite::Exception& error) {
         ReportFailure("save", key, error);
     }
+    ReportCheckpointFailure();
 }
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value)
@@ -249,6 +313,7 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key)
     } catch (const SQLite::Exception& error) {
         ReportFailure("delete", key, error);
     }
+    ReportCheckpointFailure();
 }
 
 void SqlitePreferenceStore::DeleteAll()
@@ -259,6 +324,7 @@ void SqlitePreferenceStore::DeleteAll()
     } catch (const SQLite::Exception& error) {
         ReportFailure("delete", "*", error);
     }
+    ReportCheckpointFailure();
 }
 
 std::vector<std::string> SqlitePreferenceStore::Keys() const

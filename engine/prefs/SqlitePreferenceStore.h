@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/prefs/FileLock.h"
 #include "engine/prefs/IPreferenceStore.h"
+#include "engine/prefs/WalCheckpointer.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -12,10 +14,13 @@
 
 namespace Engine {
 
-// The preference store in one SQLite file. Every set and delete is its own committed transaction, so a
-// change is on disk the moment it is made: nothing is lost when the process is killed. The file stays
-// locked while the store is open, so a second copy of the game cannot write into the same save.
+// The preference store in one SQLite file. Every set and delete is its own committed transaction in the
+// WAL (synchronous NORMAL), so a change survives the process being killed the moment the call returns.
+// Copying the log back into the database runs on a thread of its own (WalCheckpointer), never inside a save.
+// While the store is open, an advisory lock (flock) on the save file keeps a second store, in this process or
+// another copy of the game, from opening it, and SQLite's exclusive unix VFS keeps other programs out.
 // A write that fails (disk full, file gone) is written to the error log and the game goes on.
+// Not thread-safe: use a store from one thread. Its checkpoint thread touches only a connection of its own.
 class SqlitePreferenceStore final : public IPreferenceStore {
 public:
     struct [[nodiscard]] OpenResult {
@@ -54,15 +59,19 @@ public:
 private:
     enum EKind : int { KindInt = 0, KindFloat = 1, KindText = 2 };
 
-    SqlitePreferenceStore(std::filesystem::path path, SQLite::Database database);
+    SqlitePreferenceStore(std::filesystem::path path, FileLock lock, SQLite::Database database,
+                          SQLite::Database checkpointerConnection);
 
     // Leaves the select statement on the key's row, or returns false; the caller resets it.
     bool Select(std::string_view key, EKind kind) const;
     template <class Bind>
     void Upsert(std::string_view key, EKind kind, Bind&& bindValue);
     void ReportFailure(std::string_view action, std::string_view key, const std::exception& error) const;
+    void ReportCheckpointFailure();
 
     std::filesystem::path path;
+    // Declared first so that it is released last, after both connections are closed (see FileLock).
+    FileLock lock;
     SQLite::Database database;
     // Reused across calls; SQLite reads the bound text from them, so binding does not allocate.
     mutable std::string keyBuffer;
@@ -72,6 +81,8 @@ private:
     SQLite::Statement deleteKey;
     SQLite::Statement deleteAll;
     mutable SQLite::Statement listKeys;
+    // Declared last so that it stops before the writer's connection closes.
+    WalCheckpointer checkpointer;
 };
 
 } // namespace Engine

@@ -35,6 +35,13 @@ void WriteBytes(const fs::path& path, const std::string& bytes)
     out << bytes;
 }
 
+std::string InUseError(const fs::path& file)
+{
+    return "[SqlitePreferenceStore] Cannot open the save file \"" + file.string() +
+           "\": another process is using it. Close the other copy of the game, or the program holding the file, "
+           "and start again.";
+}
+
 std::unique_ptr<SqlitePreferenceStore> OpenOrFail(const fs::path& path)
 {
     auto result = SqlitePreferenceStore::Open(path);
@@ -141,9 +148,7 @@ TEST(SqlitePreferenceStore, AFileLockedByAnotherConnectionIsReported)
     TempFolder folder;
     const fs::path file = folder.File();
     OpenOrFail(file)->SetInt("kept", 1);
-    const std::string expected = "[SqlitePreferenceStore] Cannot open the save file \"" + file.string() +
-                                 "\": another process is using it. Close the other copy of the game, or the program "
-                                 "holding the file, and start again.";
+    const std::string expected = InUseError(file);
     {
         SQLite::Database other(file, SQLite::OPEN_READWRITE);
         other.exec("BEGIN EXCLUSIVE");
@@ -162,9 +167,57 @@ TEST(SqlitePreferenceStore, ASecondStoreOnAnOpenSaveIsReported)
     auto first = OpenOrFail(folder.File());
     auto second = SqlitePreferenceStore::Open(folder.File());
     EXPECT_FALSE(second);
-    EXPECT_NE(second.error.find("another process is using it"), std::string::npos) << second.error;
+    EXPECT_EQ(second.error, InUseError(folder.File()));
     first->SetInt("still", 2); // the first store keeps working
     EXPECT_EQ(first->GetInt("still"), 2);
+}
+
+TEST(SqlitePreferenceStore, ASaveOpenInAnotherProcessIsKeptFromOthersUntilThatProcessCloses)
+{
+    TempFolder folder;
+    const fs::path file = folder.File();
+    int opened[2];
+    int release[2];
+    ASSERT_EQ(pipe(opened), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(opened[0]);
+        close(release[1]); // else the read below never sees the parent close its end
+        auto result = SqlitePreferenceStore::Open(file);
+        if (!result)
+            _exit(2);
+        result.store->SetInt("theirs", 7);
+        char byte = 1;
+        if (write(opened[1], &byte, 1) != 1)
+            _exit(3);
+        if (read(release[0], &byte, 1) < 0) // holds the store until the parent is done
+            _exit(4);
+        result.store.reset();
+        _exit(0);
+    }
+    close(opened[1]);
+    close(release[0]);
+    char byte = 0;
+    const bool childOpened = read(opened[0], &byte, 1) == 1; // EOF: the child failed to open
+    close(opened[0]);
+    if (!childOpened)
+        close(release[1]);
+    ASSERT_TRUE(childOpened);
+
+    auto whileOpen = SqlitePreferenceStore::Open(file);
+    EXPECT_FALSE(whileOpen);
+    EXPECT_EQ(whileOpen.error, InUseError(file));
+    SQLite::Database otherProgram(file, SQLite::OPEN_READONLY);
+    EXPECT_THROW(otherProgram.execAndGet("SELECT count(*) FROM preferences"), SQLite::Exception);
+
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    auto store = OpenOrFail(file);
+    EXPECT_EQ(store->GetInt("theirs"), 7);
 }
 
 TEST(SqlitePreferenceStore, DefaultSavePathFollowsXdgDataHomeThenHome)
