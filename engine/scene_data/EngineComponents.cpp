@@ -58,19 +58,19 @@ bool LoadState(AnimationState& state, const nlohmann::json& json, SceneLoadConte
             }
             for (std::size_t i = 0; i < it->size(); ++i) {
                 SceneLoadContext::Scope item(context, i);
-                const auto& spec = (*it)[i];
+                const auto& entry = (*it)[i];
                 AnimationEvent event;
-                if (!spec.is_object() || !spec.contains("operation")) {
+                if (!entry.is_object() || !entry.contains("operation")) {
                     context.Error("expected an event {\"time\", \"operation\", \"argument\"}, found " +
-                                  DescribeJson(spec));
+                                  DescribeJson(entry));
                     continue;
                 }
-                if (spec.contains("time")) {
+                if (entry.contains("time")) {
                     SceneLoadContext::Scope time(context, "time");
-                    FieldCodec<float>::Load(event.time, spec["time"], context);
+                    FieldCodec<float>::Load(event.time, entry["time"], context);
                 }
                 SceneLoadContext::Scope operation(context, "operation");
-                FieldCodec<std::string>::Load(event.operation, spec["operation"], context);
+                FieldCodec<std::string>::Load(event.operation, entry["operation"], context);
                 state.events.push_back(std::move(event));
             }
         } else {
@@ -110,15 +110,15 @@ void RegisterEngineComponents()
                     }
                     for (std::size_t i = 0; i < json.size(); ++i) {
                         SceneLoadContext::Scope scope(context, i);
-                        const auto& spec = json[i];
-                        if (!spec.is_object() || !spec.contains("trigger") || !spec.contains("state") ||
-                            !spec["trigger"].is_string() || !spec["state"].is_string()) {
+                        const auto& entry = json[i];
+                        if (!entry.is_object() || !entry.contains("trigger") || !entry.contains("state") ||
+                            !entry["trigger"].is_string() || !entry["state"].is_string()) {
                             context.Error("expected a transition {\"trigger\", \"state\"}, found " +
-                                          DescribeJson(spec));
+                                          DescribeJson(entry));
                             continue;
                         }
-                        animator.AddTriggerTransition(spec["trigger"].get<std::string>(),
-                                                      spec["state"].get<std::string>());
+                        animator.AddTriggerTransition(entry["trigger"].get<std::string>(),
+                                                      entry["state"].get<std::string>());
                     }
                 })
         .Custom("layers", "an array of layers {\"name\", \"weight\"}",
@@ -129,12 +129,12 @@ void RegisterEngineComponents()
                     }
                     for (std::size_t i = 0; i < json.size(); ++i) {
                         SceneLoadContext::Scope scope(context, i);
-                        const auto& spec = json[i];
-                        if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string()) {
-                            context.Error("expected a layer {\"name\", \"weight\"}, found " + DescribeJson(spec));
+                        const auto& entry = json[i];
+                        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) {
+                            context.Error("expected a layer {\"name\", \"weight\"}, found " + DescribeJson(entry));
                             continue;
                         }
-                        animator.AddLayer(spec["name"].get<std::string>(), spec.value("weight", 0.0f));
+                        animator.AddLayer(entry["name"].get<std::string>(), entry.value("weight", 0.0f));
                     }
                 });
 

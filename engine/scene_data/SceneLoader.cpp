@@ -20,10 +20,10 @@ const std::set<std::string> kNodeKeys{"name", "position", "rotation", "scale", "
 const std::set<std::string> kComponentKeys{"type", "fields"};
 
 template <class T>
-bool LoadValue(T& out, const nlohmann::json& spec, const char* key, SceneLoadContext& context)
+bool LoadValue(T& out, const nlohmann::json& entry, const char* key, SceneLoadContext& context)
 {
-    auto found = spec.find(key);
-    if (found == spec.end())
+    auto found = entry.find(key);
+    if (found == entry.end())
         return false;
     SceneLoadContext::Scope scope(context, key);
     return FieldCodec<T>::Load(out, *found, context);
@@ -132,13 +132,13 @@ LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, cons
     return result;
 }
 
-void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadContext& context, std::size_t depth)
+void SceneLoader::BuildNode(const nlohmann::json& entry, Node* parent, SceneLoadContext& context, std::size_t depth)
 {
-    if (!spec.is_object()) {
-        context.Error("expected a node object, found " + DescribeJson(spec));
+    if (!entry.is_object()) {
+        context.Error("expected a node object, found " + DescribeJson(entry));
         return;
     }
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = entry.begin(); it != entry.end(); ++it)
         if (!kNodeKeys.contains(it.key())) {
             SceneLoadContext::Scope scope(context, it.key());
             context.Error("unknown node key (expected name, position, rotation, scale, active, layer, components, "
@@ -146,26 +146,26 @@ void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadC
         }
 
     std::string name;
-    if (!LoadValue(name, spec, "name", context) && !spec.contains("name"))
+    if (!LoadValue(name, entry, "name", context) && !entry.contains("name"))
         context.Error("a node needs a \"name\"");
     Node& node = context.GetScene().CreateNode(name, parent);
     if (depth == 0)
         context.AddRoot(node);
 
     Vec3 position{0}, rotation{0}, scale{1};
-    if (LoadValue(position, spec, "position", context))
+    if (LoadValue(position, entry, "position", context))
         node.SetLocalPosition(position);
-    if (LoadValue(rotation, spec, "rotation", context))
+    if (LoadValue(rotation, entry, "rotation", context))
         node.SetLocalRotation(Math::Euler(rotation));
-    if (auto found = spec.find("scale"); found != spec.end() && found->is_number())
+    if (auto found = entry.find("scale"); found != entry.end() && found->is_number())
         node.SetLocalScale(Vec3(found->get<float>()));
-    else if (LoadValue(scale, spec, "scale", context))
+    else if (LoadValue(scale, entry, "scale", context))
         node.SetLocalScale(scale);
     bool active = true;
-    if (LoadValue(active, spec, "active", context))
+    if (LoadValue(active, entry, "active", context))
         node.SetActive(active);
     std::string layer;
-    if (LoadValue(layer, spec, "layer", context)) {
+    if (LoadValue(layer, entry, "layer", context)) {
         int index = context.GetScene().GetLayers().NameToLayer(layer);
         if (index < 0) {
             SceneLoadContext::Scope scope(context, "layer");
@@ -175,7 +175,7 @@ void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadC
         }
     }
 
-    if (auto components = spec.find("components"); components != spec.end()) {
+    if (auto components = entry.find("components"); components != entry.end()) {
         SceneLoadContext::Scope scope(context, "components");
         if (!components->is_array())
             context.Error("expected an array of components, found " + DescribeJson(*components));
@@ -185,7 +185,7 @@ void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadC
                 BuildComponent(node, (*components)[i], context);
             }
     }
-    if (auto children = spec.find("children"); children != spec.end()) {
+    if (auto children = entry.find("children"); children != entry.end()) {
         SceneLoadContext::Scope scope(context, "children");
         if (!children->is_array())
             context.Error("expected an array of nodes, found " + DescribeJson(*children));
@@ -199,18 +199,18 @@ void SceneLoader::BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadC
     }
 }
 
-void SceneLoader::BuildComponent(Node& node, const nlohmann::json& spec, SceneLoadContext& context)
+void SceneLoader::BuildComponent(Node& node, const nlohmann::json& entry, SceneLoadContext& context)
 {
-    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
-        context.Error("expected a component {\"type\": name, \"fields\": {...}}, found " + DescribeJson(spec));
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+        context.Error("expected a component {\"type\": name, \"fields\": {...}}, found " + DescribeJson(entry));
         return;
     }
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = entry.begin(); it != entry.end(); ++it)
         if (!kComponentKeys.contains(it.key())) {
             SceneLoadContext::Scope scope(context, it.key());
             context.Error("unknown component key (expected type, fields)");
         }
-    std::string type = spec["type"].get<std::string>();
+    std::string type = entry["type"].get<std::string>();
     const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
     if (!info || !info->add) {
         SceneLoadContext::Scope scope(context, "type");
@@ -219,8 +219,8 @@ void SceneLoader::BuildComponent(Node& node, const nlohmann::json& spec, SceneLo
     }
     Component& component = info->add(node);
 
-    auto fields = spec.find("fields");
-    if (fields == spec.end())
+    auto fields = entry.find("fields");
+    if (fields == entry.end())
         return;
     SceneLoadContext::Scope scope(context, "fields");
     if (!fields->is_object()) {

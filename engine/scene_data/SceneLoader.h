@@ -49,8 +49,8 @@ public:
 
 private:
     // depth 0 is a top node of the document.
-    void BuildNode(const nlohmann::json& spec, Node* parent, SceneLoadContext& context, std::size_t depth);
-    void BuildComponent(Node& node, const nlohmann::json& spec, SceneLoadContext& context);
+    void BuildNode(const nlohmann::json& entry, Node* parent, SceneLoadContext& context, std::size_t depth);
+    void BuildComponent(Node& node, const nlohmann::json& entry, SceneLoadContext& context);
     LoadResult Build(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent,
                      bool runLifecycle);
 
