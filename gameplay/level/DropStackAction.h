@@ -19,8 +19,9 @@ class DropStackAction : public Engine::Component {
 public:
     Engine::Ref<Model::ItemCarrying::DynamicStackManager> manager;
     Engine::Ref<Model::ItemCarrying::ItemCarrier> carrier;
-    // Where the stack lands, in the carrier's own axes.
-    Engine::Vec3 offset{0, 0, -1.5f};
+    // Where the stack lands, in the carrier's own axes: out of reach of the carrier's own volume, which would
+    // take it straight back, and to one side of a wagon trailing behind.
+    Engine::Vec3 offset{-2.4f, 0, -1.0f};
 
     // False when there is nothing to drop.
     bool Drop();

@@ -3,6 +3,9 @@
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemOnDemandSpawner.h"
+#include "model/item_carrying/CarryableItemSlot.h"
+
+#include <algorithm>
 
 namespace Gameplay {
 
@@ -41,8 +44,28 @@ Engine::Routine GraveFiller::Reopen()
 
 void GraveFiller::OnItemDumped(Model::ItemCarrying::CarryableItem& item)
 {
-    if (auto* source = spawner.Get())
-        source->Spawn(item.ItemType());
+    waiting.push_back(item.ItemType());
+    SpawnWaiting();
+}
+
+void GraveFiller::EveryFrame() { SpawnWaiting(); }
+
+// An item whose type no free slot takes is given up, so that it does not hold up the ones behind it.
+void GraveFiller::SpawnWaiting()
+{
+    auto* source = spawner.Get();
+    if (!source) {
+        waiting.clear();
+        return;
+    }
+    const auto anyFree = [source] {
+        return std::any_of(source->recepients.begin(), source->recepients.end(),
+                           [](const auto& slot) { return slot && !slot->Occupied(); });
+    };
+    while (!waiting.empty() && anyFree()) {
+        source->Spawn(waiting.front());
+        waiting.pop_front();
+    }
 }
 
 } // namespace Gameplay
