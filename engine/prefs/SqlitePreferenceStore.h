@@ -15,19 +15,35 @@ namespace Engine {
 // The preference store in one SQLite file. Every set and delete is its own committed transaction, so a
 // change is on disk the moment it is made: nothing is lost when the process is killed. The file stays
 // locked while the store is open, so a second copy of the game cannot write into the same save.
-// A write that fails (disk full, file gone) is written to the error log and the game goes on.
+// A write that fails (disk full, file gone) is written to the error log and the game goes on; so is a read of an
+// entry that holds another kind than the one asked for (an edited or damaged save), which reads as the default.
 class SqlitePreferenceStore final : public IPreferenceStore {
 public:
+    // Why a file could not be opened, so that the caller can choose what to do with it.
+    enum class EOpenFailure { None, NotADatabase, Damaged, InUse, NotWritable, Other };
+
     struct [[nodiscard]] OpenResult {
         std::unique_ptr<SqlitePreferenceStore> store; // null when opening failed
         std::string error;                            // what went wrong and what to do, naming the file
+        EOpenFailure failure = EOpenFailure::None;
 
         explicit operator bool() const { return store != nullptr; }
+    };
+
+    struct [[nodiscard]] MoveResult {
+        std::filesystem::path movedTo; // empty when the file could not be moved
+        std::string error;
+
+        explicit operator bool() const { return !movedTo.empty(); }
     };
 
     // Creates the file and its folder when they are missing. A file that is not a save of this game, or that
     // another process holds, is reported and left exactly as it was.
     [[nodiscard]] static OpenResult Open(const std::filesystem::path& path);
+
+    // Renames a file that cannot be used as a save, with its journal, to "<name>.damaged-<local time>" beside it
+    // (a number is added when that name is taken). Nothing is ever deleted.
+    [[nodiscard]] static MoveResult MoveAside(const std::filesystem::path& path);
 
     // $XDG_DATA_HOME/gravekeeper/save.db, else ~/.local/share/gravekeeper/save.db.
     static std::filesystem::path DefaultSavePath();
@@ -56,8 +72,10 @@ private:
 
     SqlitePreferenceStore(std::filesystem::path path, SQLite::Database database);
 
-    // Leaves the select statement on the key's row, or returns false; the caller resets it.
-    bool Select(std::string_view key, EKind kind) const;
+    // Leaves the select statement on the key's row, or returns false; the caller resets it. A row of another
+    // kind is reported with the default it reads as.
+    template <class T>
+    bool Select(std::string_view key, EKind kind, const T& defaultValue) const;
     template <class Bind>
     void Upsert(std::string_view key, EKind kind, Bind&& bindValue);
     void ReportFailure(std::string_view action, std::string_view key, const std::exception& error) const;
