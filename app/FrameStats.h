@@ -9,7 +9,8 @@ namespace App {
 // Frame times in milliseconds, kept for a median and percentiles at the end of a run.
 class FrameStats {
 public:
-    explicit FrameStats(std::size_t expected = 0) { samples.reserve(expected); }
+    // Reserves for the run up to a bound; a longer run grows the buffer as it goes.
+    explicit FrameStats(std::size_t expected = 0) { samples.reserve(std::min<std::size_t>(expected, 1u << 22)); }
 
     void Add(double milliseconds) { samples.push_back(milliseconds); }
     std::size_t Count() const { return samples.size(); }

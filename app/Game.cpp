@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "app/RestoreProblemCounter.h"
+
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -57,16 +59,28 @@ std::filesystem::path Game::FindAssets(const std::string& option)
     return GK_DEFAULT_ASSETS_DIR;
 }
 
+// A file that is not a database cannot hold anyone's progress: it is moved aside, never deleted, and a fresh save
+// takes its place. Every other failure leaves the file exactly as it was and plays without saving.
 bool Game::OpenSave(std::string& error)
 {
-    savePath = options.savePath.empty() ? Engine::SqlitePreferenceStore::DefaultSavePath()
+    using Engine::SqlitePreferenceStore;
+    savePath = options.savePath.empty() ? SqlitePreferenceStore::DefaultSavePath()
                                         : std::filesystem::path(options.savePath);
-    auto opened = Engine::SqlitePreferenceStore::Open(savePath);
+    auto opened = SqlitePreferenceStore::Open(savePath);
+    if (!opened && opened.failure == SqlitePreferenceStore::EOpenFailure::NotADatabase) {
+        if (auto moved = SqlitePreferenceStore::MoveAside(savePath)) {
+            notices.push_back(fmt::format("The save file \"{}\" is not a database: it was moved aside to \"{}\" and "
+                                          "a fresh save was started.",
+                                          savePath.string(), moved.movedTo.string()));
+            opened = SqlitePreferenceStore::Open(savePath);
+        } else {
+            notices.push_back(moved.error);
+        }
+    }
     if (opened) {
         store = std::move(opened.store);
         persistent = true;
     } else {
-        // The player can still play; nothing of this run is kept, and the file is left as it is.
         notices.push_back(opened.error);
         notices.push_back("Playing without saving: progress of this run will not be kept.");
         store = std::make_unique<Engine::MemoryPreferenceStore>();
@@ -179,11 +193,19 @@ void Game::CountRestored()
 
 void Game::Step(float deltaTime)
 {
-    scene->Step(deltaTime);
     if (!countedRestored) {
-        // Everything restores in its start, which the first frame runs.
+        // Everything restores in its start, which the first frame runs. Each entry that could not be restored is
+        // reported with its key; the file they came from is named once after them.
+        RestoreProblemCounter problems;
+        scene->Step(deltaTime);
         countedRestored = true;
         CountRestored();
+        if (problems.Count() > 0 && persistent)
+            Engine::Log::Error(fmt::format("[Game] The save file \"{}\" holds entries that could not be restored as "
+                                           "saved (each is named above). The file is kept; play goes on.",
+                                           savePath.string()));
+    } else {
+        scene->Step(deltaTime);
     }
     std::uint64_t killed = 0;
     for (const auto& spawner : zombieSpawners)

@@ -46,8 +46,9 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Errors name the file and what is wrong. A save that cannot be used is reported and the game goes on with
-    // a store in memory, so the player can still play.
+    // Errors name the file and what is wrong. A save file that is not a database is moved aside and a fresh save
+    // started; any other save that cannot be used is reported and kept, and the game goes on with a store in
+    // memory, so the player can still play.
     [[nodiscard]] bool Start(std::string& error);
 
     void Step(float deltaTime);

@@ -2,7 +2,56 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 namespace App {
+
+namespace {
+
+// A bound far beyond any run anyone would wait for, and small enough that frame counts stay exact.
+constexpr double kMaxSeconds = 1e7;
+
+// CLI11's own range checks print the largest double there is; these say what is wanted.
+CLI::Validator WholeNumberUpTo(std::int64_t most)
+{
+    return CLI::Validator(
+        [most](std::string& text) -> std::string {
+            std::size_t used = 0;
+            long long value = 0;
+            try {
+                value = std::stoll(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || value < 0 || value > most)
+                return "expected a whole number from 0 to " + std::to_string(most) + ", got \"" + text + "\"";
+            return {};
+        },
+        "0.." + std::to_string(most));
+}
+
+CLI::Validator SecondsUpTo(double most)
+{
+    return CLI::Validator(
+        [most](std::string& text) -> std::string {
+            std::size_t used = 0;
+            double value = -1;
+            try {
+                value = std::stod(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || !std::isfinite(value) || value < 0 || value > most)
+                return "expected a number of seconds from 0 to " + std::to_string(static_cast<long long>(most)) +
+                       ", got \"" + text + "\"";
+            return {};
+        },
+        "SECONDS");
+}
+
+} // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
 {
@@ -12,13 +61,17 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
     auto addPlayOptions = [&options](CLI::App& target) {
         target.add_flag("--headless", options.headless, "Run without a window");
         target.add_flag("--autoplay", options.autoplay, "Let a bot steer the gravekeeper");
-        target.add_option("--frames", options.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+        target.add_option("--frames", options.frames, "Stop after this many frames")
+            ->check(WholeNumberUpTo(static_cast<std::int64_t>(kMaxSeconds * 60)));
         target.add_option("--seconds", options.seconds, "Stop after this many simulated seconds")
-            ->check(CLI::NonNegativeNumber);
-        target.add_option("--seed", options.seed, "Seed of the run: the same seed and save give the same run");
+            ->check(SecondsUpTo(kMaxSeconds));
+        target.add_option("--seed", options.seed, "Seed of the run: the same seed and save give the same run")
+            ->check(WholeNumberUpTo(std::numeric_limits<std::int64_t>::max()));
         target.add_option("--level", options.levelPath, "Level file to play (scene data, JSON)");
         target.add_option("--screenshot", options.screenshotPath, "Write a PNG of the last frame (needs a window)");
         target.add_flag("--quiet", options.quiet, "Print only the summary");
+        target.add_flag("--report-memory", options.reportMemory,
+                        "Headless: print the memory in use after the first simulated minute and at the end");
     };
     app.add_option("--save", options.savePath, "Save file (SQLite); default under the user's data folder");
     app.add_option("--assets", options.assetsPath, "Folder of the game's assets");

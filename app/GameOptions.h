@@ -23,6 +23,7 @@ struct GameOptions {
     std::string screenshotPath;
     bool yes = false;
     bool quiet = false;
+    bool reportMemory = false;
     std::vector<std::string> checkFiles;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/FrameStats.h"
 #include "app/Game.h"
+#include "app/MemoryUse.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Joystick.h"
 #include "gameplay/level/Autopilot.h"
@@ -19,6 +20,12 @@ namespace App {
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kDefaultSeconds = 120.0;
+constexpr std::int64_t kFramesPerMinute = 3600;
+
+void PrintMemory(std::ostream& out, const char* when, const MemoryUse& use)
+{
+    fmt::print(out, "  memory {}: heap {} bytes, resident {} KiB\n", when, use.heapBytes, use.residentBytes / 1024);
+}
 } // namespace
 
 bool EnableAutopilot(Game& game)
@@ -47,11 +54,14 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     FrameStats stats(static_cast<std::size_t>(frames));
     const auto started = std::chrono::steady_clock::now();
     const std::int64_t step = std::max<std::int64_t>(frames / 10, 1);
+    MemoryUse firstMinute;
     for (std::int64_t frame = 1; frame <= frames; ++frame) {
         const auto before = std::chrono::steady_clock::now();
         game.Step(kFrame);
         const auto after = std::chrono::steady_clock::now();
         stats.Add(std::chrono::duration<double, std::milli>(after - before).count());
+        if (options.reportMemory && frame == std::min(frames, kFramesPerMinute))
+            firstMinute = MemoryUse::Now();
         if (!options.quiet && frames >= 600 && frame % step == 0 && frame != frames)
             fmt::print(progress, "  {:3d}% ({} of {} frames, {} items delivered so far)\n", frame * 100 / frames, frame,
                        frames, game.Stats().itemsDelivered);
@@ -72,6 +82,10 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     fmt::print(out, "  saves written     {}\n", game.SavesWritten());
     fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
                stats.Median(), stats.P99(), stats.Max());
+    if (options.reportMemory) {
+        PrintMemory(out, "after the first simulated minute", firstMinute);
+        PrintMemory(out, "at the end", MemoryUse::Now());
+    }
     return 0;
 }
 

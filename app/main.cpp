@@ -104,7 +104,12 @@ int main(int argc, char** argv)
     if (options.autoplay && !App::EnableAutopilot(game))
         std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
 
-    if (windowed)
-        return App::RunWindowed(game, options);
-    return App::RunHeadless(game, options, std::cout, std::cerr);
+    try {
+        if (windowed)
+            return App::RunWindowed(game, options);
+        return App::RunHeadless(game, options, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "The game stopped: " << e.what() << "\n";
+        return 3;
+    }
 }

@@ -25,10 +25,16 @@ ctest --preset "$release" -j "$jobs"
 
 if [ $ci -eq 1 ]; then
   tools/bench.sh --short "build/$release"
+  tools/crash_test.sh 25 1 "build/$release"
 fi
 
 if [ $sanitize -eq 1 ]; then
   cmake --preset "$sanitized" >/dev/null
   cmake --build --preset "$sanitized" -j "$jobs"
   ctest --preset "$sanitized" -j "$jobs"
+fi
+
+if [ $ci -eq 1 ]; then
+  tools/soak.sh 3 "build/$sanitized"
+  tools/fuzz.sh 20
 fi

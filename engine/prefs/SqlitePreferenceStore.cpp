@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 namespace Engine {
@@ -71,23 +72,70 @@ std::string CannotOpen(const std::filesystem::path& path, std::string_view reaso
     return fmt::format("[SqlitePreferenceStore] Cannot open the save file \"{}\": {}", path.string(), reason);
 }
 
-std::string DescribeOpenFailure(const std::filesystem::path& path, const SQLite::Exception& error)
+SqlitePreferenceStore::OpenResult Failed(const std::filesystem::path& path, std::string_view reason,
+                                         SqlitePreferenceStore::EOpenFailure failure)
 {
+    return {nullptr, CannotOpen(path, reason), failure};
+}
+
+SqlitePreferenceStore::OpenResult DescribeOpenFailure(const std::filesystem::path& path, const SQLite::Exception& error)
+{
+    using EOpenFailure = SqlitePreferenceStore::EOpenFailure;
     switch (error.getErrorCode()) {
     case SQLITE_NOTADB:
-        return CannotOpen(path, "it is not a database. It was left untouched; move it away or choose another "
-                                "save file.");
+        return Failed(path, "it is not a database. It was left untouched; move it away or choose another save file.",
+                      EOpenFailure::NotADatabase);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return CannotOpen(path, kInUse);
+        return Failed(path, "another process is using it. Close the other copy of the game, or the program holding "
+                            "the file, and start again.",
+                      EOpenFailure::InUse);
     case SQLITE_CORRUPT:
-        return CannotOpen(path, "it is damaged. It was left untouched; move it away to start with a fresh save.");
+        return Failed(path, "it is damaged. It was left untouched; move it away to start with a fresh save.",
+                      EOpenFailure::Damaged);
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return CannotOpen(path, kNotWritable);
+        return Failed(path, "it cannot be written. Give the game write access to it or choose another save file.",
+                      EOpenFailure::NotWritable);
     default:
-        return CannotOpen(path, fmt::format("{}. Check the file and the folder that holds it.", error.what()));
+        return Failed(path, fmt::format("{}. Check the file and the folder that holds it.", error.what()),
+                      EOpenFailure::Other);
     }
+}
+
+const char* KindName(int kind)
+{
+    switch (kind) {
+    case 0: return "an int";
+    case 1: return "a float";
+    case 2: return "a text";
+    default: return "an unknown kind";
+    }
+}
+
+const char* ValueTypeName(int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER: return "an int";
+    case SQLITE_FLOAT: return "a float";
+    case SQLITE_TEXT: return "a text";
+    case SQLITE_BLOB: return "binary data";
+    default: return "no value";
+    }
+}
+
+std::string Quoted(int value) { return std::to_string(value); }
+std::string Quoted(float value) { return fmt::format("{}", value); }
+std::string Quoted(std::string_view value) { return fmt::format("\"{}\"", value); }
+
+std::string LocalTimestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
 }
 
 // A database that holds tables but not ours belongs to someone else; adding ours would change their file.
@@ -107,17 +155,19 @@ bool BelongsToAnotherProgram(SQLite::Database& database)
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesystem::path& path)
 {
+    using EOpenFailure = SqlitePreferenceStore::EOpenFailure;
     // Steps in this order: nothing that can write runs before the file has been recognised as ours.
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        return {nullptr, CannotOpen(path, "it is a folder. Choose a file name for the save.")};
+        return Failed(path, "it is a folder. Choose a file name for the save.", EOpenFailure::Other);
     const std::filesystem::path folder = path.parent_path();
     if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
         std::filesystem::create_directories(folder, ec);
         if (ec)
-            return {nullptr, CannotOpen(path, fmt::format("the folder \"{}\" cannot be created ({}). Create it or "
-                                                          "choose another save file.",
-                                                          folder.string(), ec.message()))};
+            return Failed(path,
+                          fmt::format("the folder \"{}\" cannot be created ({}). Create it or choose another save file.",
+                                      folder.string(), ec.message()),
+                          EOpenFailure::Other);
     }
 
     // The guard against a second store on this save, in this process or another copy of the game: SQLite's
@@ -127,27 +177,35 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
     FileLock lock = FileLock::TryAcquire(path, lockError);
     if (!lock.Held()) {
         if (lockError == EWOULDBLOCK)
-            return {nullptr, CannotOpen(path, kInUse)};
+            return Failed(path, kInUse, EOpenFailure::InUse);
         if (lockError == EACCES || lockError == EPERM || lockError == EROFS)
-            return {nullptr, CannotOpen(path, kNotWritable)};
-        return {nullptr, CannotOpen(path, fmt::format("{}. Check the file and the folder that holds it.",
-                                                      std::strerror(lockError)))};
+            return Failed(path, kNotWritable, EOpenFailure::NotWritable);
+        return Failed(path, fmt::format("{}. Check the file and the folder that holds it.", std::strerror(lockError)),
+                      EOpenFailure::Other);
     }
 
     try {
         SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0, kVfs);
         sqlite3_busy_handler(database.getHandle(), &OnBusy, nullptr);
         if (sqlite3_db_readonly(database.getHandle(), "main") == 1)
-            return {nullptr, CannotOpen(path, kNotWritable)};
+            return Failed(path, "it cannot be written. Give the game write access to it or choose another save file.",
+                          EOpenFailure::NotWritable);
         // The first statement that reads the file: a stranger's file fails here, before anything is written.
         if (BelongsToAnotherProgram(database))
-            return {nullptr, CannotOpen(path, "it is a database of another program. It was left untouched; choose "
-                                              "another save file.")};
+            return Failed(path, "it is a database of another program. It was left untouched; choose another save file.",
+                          EOpenFailure::Other);
+        // A truncated file still opens and reads its first pages; what was cut off would read as missing and
+        // be written over.
+        if (const std::string check = database.execAndGet("PRAGMA quick_check(1)").getString(); check != "ok")
+            return Failed(path, "it is damaged. It was left untouched; move it away to start with a fresh save.",
+                          EOpenFailure::Damaged);
         const std::string mode = database.execAndGet("PRAGMA journal_mode = WAL").getString();
         if (mode != "wal")
-            return {nullptr, CannotOpen(path, fmt::format("its journal cannot be switched to WAL (it stays \"{}\"). "
-                                                          "Move the save to a local disk.",
-                                                          mode))};
+            return Failed(path,
+                          fmt::format("its journal cannot be switched to WAL (it stays \"{}\"). Move the save to a "
+                                      "local disk.",
+                                      mode),
+                          EOpenFailure::Other);
         database.exec("PRAGMA synchronous = NORMAL");
         // Takes the write lock now, so that a program writing the file is reported here and not at the first
         // save.
@@ -162,10 +220,32 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
         checkpointerConnection.exec("SELECT count(*) FROM sqlite_master");
         return {std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(
                     path, std::move(lock), std::move(database), std::move(checkpointerConnection))),
-                {}};
+                {},
+                EOpenFailure::None};
     } catch (const SQLite::Exception& error) {
-        return {nullptr, DescribeOpenFailure(path, error)};
+        return DescribeOpenFailure(path, error);
     }
+}
+
+// The journal goes along under the matching name, so that the pair still opens as one database in a tool; the
+// WAL left behind would otherwise be replayed into the fresh save.
+SqlitePreferenceStore::MoveResult SqlitePreferenceStore::MoveAside(const std::filesystem::path& path)
+{
+    const std::string stem = path.string() + ".damaged-" + LocalTimestamp();
+    std::filesystem::path target = stem;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(target, ec) || std::filesystem::exists(target.string() + "-wal", ec); ++n)
+        target = stem + "-" + std::to_string(n);
+    std::filesystem::rename(path, target, ec);
+    if (ec)
+        return {{}, fmt::format("[SqlitePreferenceStore] Cannot move the save file \"{}\" aside to \"{}\": {}",
+                                path.string(), target.string(), ec.message())};
+    for (const char* journal : {"-wal", "-journal"}) {
+        const std::filesystem::path from = path.string() + journal;
+        if (std::filesystem::exists(from, ec))
+            std::filesystem::rename(from, target.string() + journal, ec);
+    }
+    return {target, {}};
 }
 
 std::filesystem::path SqlitePreferenceStore::DefaultSavePath()
@@ -217,11 +297,25 @@ void SqlitePreferenceStore::ReportCheckpointFailure()
                                path.string(), *failure));
 }
 
-bool SqlitePreferenceStore::Select(std::string_view key, EKind kind) const
+template <class T>
+bool SqlitePreferenceStore::Select(std::string_view key, EKind kind, const T& defaultValue) const
 {
     keyBuffer.assign(key);
     select.bindNoCopy(1, keyBuffer);
-    return select.executeStep() && select.getColumn(0).getInt() == kind;
+    if (!select.executeStep())
+        return false;
+    // The kind column and the value's own type agree in every row the store writes; a row where either differs
+    // was edited or damaged.
+    static constexpr int kValueTypes[] = {SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT};
+    const int stored = select.getColumn(0).getInt();
+    const int valueType = select.getColumn(1).getType();
+    if (stored == kind && valueType == kValueTypes[kind])
+        return true;
+    const char* held = stored != kind ? KindName(stored) : ValueTypeName(valueType);
+    Log::Error(fmt::format("[SqlitePreferenceStore] The entry \"{}\" in the save file \"{}\" holds {} where {} is "
+                           "expected; it reads as {}",
+                           key, path.string(), held, KindName(kind), Quoted(defaultValue)));
+    return false;
 }
 
 bool SqlitePreferenceStore::HasKey(std::string_view key) const
@@ -241,7 +335,7 @@ int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) const
 {
     ResetOnExit reset(select);
     try {
-        return Select(key, KindInt) ? select.getColumn(1).getInt() : defaultValue;
+        return Select(key, KindInt, defaultValue) ? select.getColumn(1).getInt() : defaultValue;
     } catch (const SQLite::Exception& error) {
         ReportFailure("read", key, error);
         return defaultValue;
@@ -252,7 +346,7 @@ float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) 
 {
     ResetOnExit reset(select);
     try {
-        return Select(key, KindFloat) ? static_cast<float>(select.getColumn(1).getDouble()) : defaultValue;
+        return Select(key, KindFloat, defaultValue) ? static_cast<float>(select.getColumn(1).getDouble()) : defaultValue;
     } catch (const SQLite::Exception& error) {
         ReportFailure("read", key, error);
         return defaultValue;
@@ -263,7 +357,7 @@ std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_v
 {
     ResetOnExit reset(select);
     try {
-        return Select(key, KindText) ? select.getColumn(1).getString() : std::string(defaultValue);
+        return Select(key, KindText, defaultValue) ? select.getColumn(1).getString() : std::string(defaultValue);
     } catch (const SQLite::Exception& error) {
         ReportFailure("read", key, error);
         return std::string(defaultValue);

@@ -19,20 +19,36 @@ namespace Engine {
 // Copying the log back into the database runs on a thread of its own (WalCheckpointer), never inside a save.
 // While the store is open, an advisory lock (flock) on the save file keeps a second store, in this process or
 // another copy of the game, from opening it, and SQLite's exclusive unix VFS keeps other programs out.
-// A write that fails (disk full, file gone) is written to the error log and the game goes on.
+// A write that fails (disk full, file gone) is written to the error log and the game goes on; so is a read of an
+// entry that holds another kind than the one asked for (an edited or damaged save), which reads as the default.
 // Not thread-safe: use a store from one thread. Its checkpoint thread touches only a connection of its own.
 class SqlitePreferenceStore final : public IPreferenceStore {
 public:
+    // Why a file could not be opened, so that the caller can choose what to do with it.
+    enum class EOpenFailure { None, NotADatabase, Damaged, InUse, NotWritable, Other };
+
     struct [[nodiscard]] OpenResult {
         std::unique_ptr<SqlitePreferenceStore> store; // null when opening failed
         std::string error;                            // what went wrong and what to do, naming the file
+        EOpenFailure failure = EOpenFailure::None;
 
         explicit operator bool() const { return store != nullptr; }
+    };
+
+    struct [[nodiscard]] MoveResult {
+        std::filesystem::path movedTo; // empty when the file could not be moved
+        std::string error;
+
+        explicit operator bool() const { return !movedTo.empty(); }
     };
 
     // Creates the file and its folder when they are missing. A file that is not a save of this game, or that
     // another process holds, is reported and left exactly as it was.
     [[nodiscard]] static OpenResult Open(const std::filesystem::path& path);
+
+    // Renames a file that cannot be used as a save, with its journal, to "<name>.damaged-<local time>" beside it
+    // (a number is added when that name is taken). Nothing is ever deleted.
+    [[nodiscard]] static MoveResult MoveAside(const std::filesystem::path& path);
 
     // $XDG_DATA_HOME/gravekeeper/save.db, else ~/.local/share/gravekeeper/save.db.
     static std::filesystem::path DefaultSavePath();
@@ -62,8 +78,10 @@ private:
     SqlitePreferenceStore(std::filesystem::path path, FileLock lock, SQLite::Database database,
                           SQLite::Database checkpointerConnection);
 
-    // Leaves the select statement on the key's row, or returns false; the caller resets it.
-    bool Select(std::string_view key, EKind kind) const;
+    // Leaves the select statement on the key's row, or returns false; the caller resets it. A row of another
+    // kind is reported with the default it reads as.
+    template <class T>
+    bool Select(std::string_view key, EKind kind, const T& defaultValue) const;
     template <class Bind>
     void Upsert(std::string_view key, EKind kind, Bind&& bindValue);
     void ReportFailure(std::string_view action, std::string_view key, const std::exception& error) const;

@@ -1,6 +1,7 @@
 #include "model/item_carrying/CarryableItemDump.h"
 
 #include "engine/core/Errors.h"
+#include "engine/core/Log.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/ReturnToPool.h"
 
@@ -57,9 +58,17 @@ void CarryableItemDump::DumpItem(CarryableItem& item)
 void CarryableItemDump::OnStart()
 {
     onItemPlaced.Add<&CarryableItemDump::DumpItem>(this);
-    if (Abstract::IPersistentStateSerializer* store = serializer.Get())
-        if (store->StateSerialized())
-            amountCanAccept = store->GetStateGeneric<std::int32_t>();
+    Abstract::IPersistentStateSerializer* store = serializer.Get();
+    if (!store || !store->StateSerialized())
+        return;
+    try {
+        amountCanAccept = store->GetStateGeneric<std::int32_t>();
+    } catch (const Engine::GameException& error) {
+        // The dump keeps the count of the scene data, and the entry stays for the user until the next count.
+        Engine::Log::Error("[CarryableItemDump] The saved count under key \"" + store->Key() + "\" cannot be read: " +
+                               error.what() + "; the dump starts from " + std::to_string(amountCanAccept),
+                           &GetNode());
+    }
 }
 
 void CarryableItemDump::OnDestruction() { onItemPlaced.Remove<&CarryableItemDump::DumpItem>(this); }

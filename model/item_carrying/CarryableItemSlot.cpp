@@ -9,6 +9,7 @@
 #include "model/prefab_management/PrefabInstance.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Model::ItemCarrying {
 
@@ -94,10 +95,24 @@ void CarryableItemSlot::RestoreContent()
     Abstract::IPersistentStateSerializer* store = serializer.Get();
     if (!store || !store->StateSerialized())
         return;
-    const std::string saved = store->GetStateGeneric<std::string>();
+    std::string saved;
+    try {
+        saved = store->GetStateGeneric<std::string>();
+    } catch (const Engine::GameException& error) {
+        // An entry of a kind the repository cannot read: the slot starts empty and the entry stays for the user.
+        Engine::Log::Error("[CarryableItemSlot] The saved item under key \"" + store->Key() +
+                               "\" cannot be read: " + error.what(),
+                           &GetNode());
+        return;
+    }
     // The slot only ever writes names; anything else reads as the first type, as the saved format has it.
-    const ECarryable itemType = Engine::ParseEnum<ECarryable>(saved).value_or(ECarryable::Corpse);
+    const std::optional<ECarryable> named = Engine::ParseEnum<ECarryable>(saved);
+    const ECarryable itemType = named.value_or(ECarryable::Corpse);
     const std::string typeName = Engine::EnumName(itemType);
+    if (!named)
+        Engine::Log::Error("[CarryableItemSlot] Saved item \"" + saved + "\" under key \"" + store->Key() +
+                               "\" names no item type; a " + typeName + " is restored in its place",
+                           &GetNode());
 
     if (Occupied()) {
         ReportNotRestored(typeName, "the slot already holds an item");

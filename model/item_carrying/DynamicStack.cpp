@@ -1,5 +1,7 @@
 #include "model/item_carrying/DynamicStack.h"
 
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "model/item_carrying/CarryableItem.h"
@@ -7,19 +9,30 @@
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/ItemStack.h"
 
+#include <optional>
 #include <string_view>
 
 namespace Model::ItemCarrying {
 
 namespace {
 
-std::vector<ECarryable> ParseContents(std::string_view record)
+// A piece that names no type restores the first type, as the saved format has it; it is reported with the key.
+// The empty record is a stack dropped with nothing in it, and restores nothing.
+std::vector<ECarryable> ParseContents(std::string_view record, const std::string& key, const Engine::Object* context)
 {
     std::vector<ECarryable> items;
+    if (record.empty())
+        return items;
     for (;;) {
         const std::size_t comma = record.find(',');
-        // A piece that names no type, the empty one included, restores the first type.
-        items.push_back(Engine::ParseEnum<ECarryable>(record.substr(0, comma)).value_or(ECarryable::Corpse));
+        const std::string_view piece = record.substr(0, comma);
+        const std::optional<ECarryable> named = Engine::ParseEnum<ECarryable>(piece);
+        items.push_back(named.value_or(ECarryable::Corpse));
+        if (!named)
+            Engine::Log::Error("[DynamicStack] Item \"" + std::string(piece) + "\" of the contents under key \"" + key +
+                                   "\" names no item type; a " + Engine::EnumName(items.back()) +
+                                   " is restored in its place",
+                               context);
         if (comma == std::string_view::npos)
             return items;
         record.remove_prefix(comma + 1);
@@ -44,8 +57,17 @@ void DynamicStack::SpawnFromSave(const std::string& key)
     store->SetKey(key);
     if (!store->StateSerialized())
         return;
+    std::string record;
+    try {
+        record = store->GetStateGeneric<std::string>();
+    } catch (const Engine::GameException& error) {
+        // Restores nothing: the stack is collected once its slots start, as one whose record is missing.
+        Engine::Log::Error("[DynamicStack] The contents under key \"" + key + "\" cannot be read: " + error.what(),
+                           &GetNode());
+        return;
+    }
     // The spawner fills the first free slot that takes each type; once the slots run out, no more are made.
-    for (ECarryable itemType : ParseContents(store->GetStateGeneric<std::string>()))
+    for (ECarryable itemType : ParseContents(record, key, &GetNode()))
         spawner->Spawn(itemType);
 }
 

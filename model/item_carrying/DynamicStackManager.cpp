@@ -54,7 +54,15 @@ void DynamicStackManager::Restore()
 {
     if (!serializer->StateSerialized())
         return;
-    const std::string record = serializer->GetStateGeneric<std::string>();
+    std::string record;
+    try {
+        record = serializer->GetStateGeneric<std::string>();
+    } catch (const Engine::GameException& error) {
+        Engine::Log::Error("[DynamicStackManager] The stack list under key \"" + serializer->Key() +
+                               "\" cannot be read: " + error.what() + "; no dropped stack was restored",
+                           &GetNode());
+        return;
+    }
     if (record.empty()) {
         serializer->RemoveState();
         return;

@@ -1,4 +1,5 @@
 #include "engine/prefs/IPreferenceStore.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "support/TempFolder.h"
@@ -49,6 +50,7 @@ TEST_P(PreferenceStoreContract, RoundTripsEachKindExactly)
 
 TEST_P(PreferenceStoreContract, MissingKeyAndKeyOfAnotherKindReadAsTheDefault)
 {
+    Engine::ScopedLogCapture log; // the file-backed store also reports each read of another kind
     store->SetInt("int", 7);
     store->SetFloat("float", 2.5f);
     store->SetString("text", "x");
@@ -74,6 +76,7 @@ TEST_P(PreferenceStoreContract, MissingKeyAndKeyOfAnotherKindReadAsTheDefault)
 
 TEST_P(PreferenceStoreContract, WritingAnotherKindReplacesTheEntry)
 {
+    Engine::ScopedLogCapture log;
     store->SetString("slot", "Corpse");
     store->SetInt("slot", 3);
     EXPECT_EQ(store->GetInt("slot"), 3);

@@ -1,4 +1,5 @@
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "engine/core/Log.h"
 #include "support/TempFolder.h"
 
 #include <SQLiteCpp/Database.h>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -104,10 +106,12 @@ TEST(SqlitePreferenceStore, CreatesAMissingFolder)
 
 TEST(SqlitePreferenceStore, AFileThatIsNotOursIsReportedAndLeftUntouched)
 {
+    using EOpenFailure = SqlitePreferenceStore::EOpenFailure;
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
         const char* reason;
+        EOpenFailure failure = EOpenFailure::NotADatabase;
     };
     const Case cases[] = {
         {"garbage bytes",
@@ -125,7 +129,7 @@ TEST(SqlitePreferenceStore, AFileThatIsNotOursIsReportedAndLeftUntouched)
              SQLite::Database other(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
              other.exec("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
          },
-         "it is a database of another program. It was left untouched; choose another save file."},
+         "it is a database of another program. It was left untouched; choose another save file.", EOpenFailure::Other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +142,7 @@ TEST(SqlitePreferenceStore, AFileThatIsNotOursIsReportedAndLeftUntouched)
 
         EXPECT_FALSE(result);
         EXPECT_EQ(result.error, "[SqlitePreferenceStore] Cannot open the save file \"" + file.string() + "\": " + c.reason);
+        EXPECT_EQ(result.failure, c.failure);
         EXPECT_EQ(ReadBytes(file), before);
         EXPECT_EQ(folder.EntryCount(), 1u) << "no journal or side file was left";
     }
@@ -155,10 +160,111 @@ TEST(SqlitePreferenceStore, AFileLockedByAnotherConnectionIsReported)
         auto result = SqlitePreferenceStore::Open(file);
         EXPECT_FALSE(result);
         EXPECT_EQ(result.error, expected);
+        EXPECT_EQ(result.failure, SqlitePreferenceStore::EOpenFailure::InUse);
         other.exec("ROLLBACK");
     }
     auto store = OpenOrFail(file);
     EXPECT_EQ(store->GetInt("kept"), 1);
+}
+
+// A cut-off file still opens and reads its first pages; what was cut would read as missing and be written over.
+TEST(SqlitePreferenceStore, ATruncatedSaveIsReportedAsDamagedAndLeftUntouched)
+{
+    TempFolder folder;
+    const fs::path full = folder.File("full.db");
+    {
+        auto store = OpenOrFail(full);
+        for (int i = 0; i < 200; ++i)
+            store->SetString("morgue_" + std::to_string(i), std::string(40, 'a' + i % 26));
+    } // the last connection folds the journal into the file
+    const std::string bytes = ReadBytes(full);
+    ASSERT_GT(bytes.size(), 4 * 4096u);
+
+    for (std::size_t size : {std::size_t{50}, std::size_t{4096 + 100}, bytes.size() / 2, bytes.size() - 2048}) {
+        SCOPED_TRACE(size);
+        const fs::path file = folder.File("cut-" + std::to_string(size) + ".db");
+        WriteBytes(file, bytes.substr(0, size));
+
+        auto result = SqlitePreferenceStore::Open(file);
+
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.error, "[SqlitePreferenceStore] Cannot open the save file \"" + file.string() +
+                                    "\": it is damaged. It was left untouched; move it away to start with a fresh save.");
+        EXPECT_EQ(result.failure, SqlitePreferenceStore::EOpenFailure::Damaged);
+        EXPECT_EQ(ReadBytes(file), bytes.substr(0, size));
+    }
+}
+
+TEST(SqlitePreferenceStore, MoveAsideRenamesTheFileAndItsJournalAndNeverOverwrites)
+{
+    TempFolder folder;
+    const fs::path file = folder.File();
+    const std::regex movedName(R"(save\.db\.damaged-\d{8}-\d{6}(-1)?)");
+
+    WriteBytes(file, "first");
+    WriteBytes(file.string() + "-wal", "first journal");
+    auto first = SqlitePreferenceStore::MoveAside(file);
+    ASSERT_TRUE(first) << first.error;
+    WriteBytes(file, "second"); // damaged again within the same second
+    auto second = SqlitePreferenceStore::MoveAside(file);
+    ASSERT_TRUE(second) << second.error;
+
+    EXPECT_TRUE(std::regex_match(first.movedTo.filename().string(), movedName)) << first.movedTo;
+    EXPECT_TRUE(std::regex_match(second.movedTo.filename().string(), movedName)) << second.movedTo;
+    EXPECT_NE(first.movedTo, second.movedTo);
+    EXPECT_EQ(ReadBytes(first.movedTo), "first");
+    EXPECT_EQ(ReadBytes(first.movedTo.string() + "-wal"), "first journal");
+    EXPECT_EQ(ReadBytes(second.movedTo), "second");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+
+    auto missing = SqlitePreferenceStore::MoveAside(folder.File("none.db"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error.rfind("[SqlitePreferenceStore] Cannot move the save file \"" +
+                                      folder.File("none.db").string() + "\" aside to \"",
+                                  0),
+              0u)
+        << missing.error;
+}
+
+// An edited or damaged row reads as the default, as the contract says, and says so with the file and the key.
+TEST(SqlitePreferenceStore, AnEntryOfAnotherKindIsReportedWithTheFileAndKey)
+{
+    TempFolder folder;
+    const fs::path file = folder.File();
+    {
+        SQLite::Database raw(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                 "INSERT INTO preferences VALUES ('count', 0, 5), ('text', 2, 'Corpse'), ('edited', 0, 'abc'),"
+                 "('blob', 2, x'00ff')");
+    }
+    auto store = OpenOrFail(file);
+    const std::string in = "\" in the save file \"" + file.string() + "\" holds ";
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"an int read as a text", [&] { EXPECT_EQ(store->GetString("count", "none"), "none"); },
+         "[SqlitePreferenceStore] The entry \"count" + in + "an int where a text is expected; it reads as \"none\""},
+        {"a text read as a float", [&] { EXPECT_EQ(store->GetFloat("text", 1.5f), 1.5f); },
+         "[SqlitePreferenceStore] The entry \"text" + in + "a text where a float is expected; it reads as 1.5"},
+        {"an int row holding a text", [&] { EXPECT_EQ(store->GetInt("edited"), 0); },
+         "[SqlitePreferenceStore] The entry \"edited" + in + "a text where an int is expected; it reads as 0"},
+        {"a text row holding bytes", [&] { EXPECT_EQ(store->GetString("blob"), ""); },
+         "[SqlitePreferenceStore] The entry \"blob" + in + "binary data where a text is expected; it reads as \"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::ScopedLogCapture log;
+        c.read();
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{c.error});
+    }
+    Engine::ScopedLogCapture log;
+    EXPECT_EQ(store->GetInt("count"), 5);
+    EXPECT_EQ(store->GetInt("missing", 3), 3);
+    EXPECT_TRUE(log.Errors().empty()) << "a matching or a missing entry is no fault";
 }
 
 TEST(SqlitePreferenceStore, ASecondStoreOnAnOpenSaveIsReported)

@@ -4,6 +4,7 @@
 #include "PooledItems.h"
 #include "SavedWorld.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "model/abstract/IPersistentStateSerializer.h"
 #include "model/item_carrying/CarryableDetector.h"
@@ -233,4 +234,19 @@ TEST(CarryableItemDump, ACountOfThreeThatTookTwoResumesFromOneAndIsFullAfterOneM
     EXPECT_EQ(events, (std::vector<std::string>{"count:0", "full"}));
     EXPECT_EQ(player.Stack().ItemsInStack(), 1) << "the full grave took one item only";
     EXPECT_EQ(store.entries, (Entries{{"grave_0", 0}, {"grave_0_DataType", "System.Int32"}}));
+}
+
+TEST(CarryableItemDump, ACountTheRepositoryCannotReadLeavesTheSceneCountAndTheEntry)
+{
+    Testing::FakePreferenceStore store;
+    store.entries = {{"grave_0", 2}, {"grave_0_DataType", "System.Object"}};
+    Engine::ScopedLogCapture log;
+    SavedStateTests::Session run(store);
+    CarryableItemDump& grave = run.MakeDump("grave", 5, "grave_0");
+    run.Step();
+    EXPECT_EQ(grave.AmountCanAccept(), 5);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"[CarryableItemDump] The saved count under key \"grave_0\" cannot "
+                                                     "be read: [PlayerPrefsRepository] INVALID DATA TYPE FOR KEY "
+                                                     "\"grave_0\"; the dump starts from 5"});
+    EXPECT_EQ(store.entries.at("grave_0_DataType"), Testing::FakePreferenceStore::Entry("System.Object"));
 }

@@ -270,7 +270,7 @@ TEST_F(SavingSlotTest, SavedItemComesBackFromThePoolBeforeTheSlotReportsInitiali
     EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(SavingSlotTest, ATextNamingNoTypeRestoresTheFirstType)
+TEST_F(SavingSlotTest, ATextNamingNoTypeRestoresTheFirstTypeAndSaysSo)
 {
     store.entries = {{"morgue_0", "Skeleton"}, {"morgue_0_DataType", "System.String"}};
     SavedStateTests::Session run(store);
@@ -279,6 +279,30 @@ TEST_F(SavingSlotTest, ATextNamingNoTypeRestoresTheFirstType)
     ASSERT_TRUE(slot.Occupied());
     EXPECT_EQ(slot.Item()->ItemType(), ECarryable::Corpse);
     EXPECT_EQ(store.entries.at("morgue_0"), Testing::FakePreferenceStore::Entry("Corpse"));
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"[CarryableItemSlot] Saved item \"Skeleton\" under key "
+                                                     "\"morgue_0\" names no item type; a Corpse is restored in its "
+                                                     "place"});
+}
+
+// A type entry the repository cannot read would throw out of the slot's start, and the slot would never report
+// itself initialised; it starts empty instead, and the entry stays as it was.
+TEST_F(SavingSlotTest, AnEntryTheRepositoryCannotReadIsLoggedAndTheStackStillStarts)
+{
+    store.entries = {{"s0", "Corpse"}, {"s0_DataType", "System.Object"}, {"s1", 4}, {"s1_DataType", "System.Int32"}};
+    SavedStateTests::Session run(store);
+    ItemStack& stack = run.MakeStack("Morgue", {"s0", "s1"});
+    const auto before = store.entries;
+
+    run.Step();
+
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{"[CarryableItemSlot] The saved item under key \"s0\" cannot be read: "
+                                        "[PlayerPrefsRepository] INVALID DATA TYPE FOR KEY \"s0\"",
+                                        "[CarryableItemSlot] The saved item under key \"s1\" cannot be read: "
+                                        "Specified cast is not valid: System.Int32 to System.String"}));
+    EXPECT_TRUE(stack.Initialized());
+    EXPECT_EQ(SavedStateTests::Session::Contents(stack), (std::vector<std::string>{"-", "-"}));
+    EXPECT_EQ(store.entries, before);
 }
 
 TEST_F(SavingSlotTest, StackOfThreeRestoredFromSlotsOneAndTwoCompactsAndTheKeysFollowTheItems)

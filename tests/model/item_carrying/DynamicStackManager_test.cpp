@@ -235,3 +235,17 @@ TEST_F(DynamicStackManagerTest, DamagedListEntriesAreReportedAndSkippedAndTheSav
     EXPECT_EQ(manager->Stacks().at(5)->GetNode().Position(), Engine::Vec3(2.5f, 0, -1));
     EXPECT_EQ(store.entries.at("stacks"), Entry(list));
 }
+
+TEST_F(DynamicStackManagerTest, AListTheRepositoryCannotReadIsReportedAndNothingIsRestored)
+{
+    store.entries = {{"stacks", "0@(1, 0, 1)"}, {"stacks_DataType", "System.Object"},
+                     {"stack_0", "Corpse"}, {"stack_0_DataType", "System.String"}};
+    const auto before = store.entries;
+    Start();
+    run->Step();
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"[DynamicStackManager] The stack list under key \"stacks\" cannot "
+                                                     "be read: [PlayerPrefsRepository] INVALID DATA TYPE FOR KEY "
+                                                     "\"stacks\"; no dropped stack was restored"});
+    EXPECT_TRUE(Indices().empty());
+    EXPECT_EQ(store.entries, before);
+}

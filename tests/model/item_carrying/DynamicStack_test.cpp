@@ -1,6 +1,7 @@
 #include "model/item_carrying/DynamicStack.h"
 
 #include "SavedWorld.h"
+#include "engine/core/Log.h"
 #include "support/FakePreferenceStore.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,19 @@ protected:
 
 } // namespace
 
-TEST_F(DynamicStackTest, SavedContentsFillTheSlotsInOrderAndNamelessPiecesAreCorpses)
+TEST_F(DynamicStackTest, SavedContentsFillTheSlotsInOrderAndNamelessPiecesAreCorpsesWithAWord)
 {
     store.entries = {{"stack_4", "Corpse,Skeleton,,Corpse"}, {"stack_4_DataType", "System.String"}};
     DynamicStack& dropped = MakeDropped();
+    Engine::ScopedLogCapture log;
 
     dropped.SpawnFromSave("stack_4");
+
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                                "[DynamicStack] Item \"Skeleton\" of the contents under key \"stack_4\" names no item "
+                                "type; a Corpse is restored in its place",
+                                "[DynamicStack] Item \"\" of the contents under key \"stack_4\" names no item type; a "
+                                "Corpse is restored in its place"}));
 
     EXPECT_EQ(dropped.serializer->Key(), "stack_4");
     EXPECT_EQ(Session::Contents(dropped.Stack()), (std::vector<std::string>{"Corpse", "Corpse", "Corpse"}));
@@ -45,6 +53,40 @@ TEST_F(DynamicStackTest, SavedContentsFillTheSlotsInOrderAndNamelessPiecesAreCor
     run.Step();
     EXPECT_EQ(store.entries.at("stack_4"), Testing::FakePreferenceStore::Entry("Corpse,Corpse,Corpse"))
         << "rewritten from what the slots hold once the stack has started";
+}
+
+// The empty record is what a drop of an empty column writes: it holds no item, not one nameless piece.
+TEST_F(DynamicStackTest, AnEmptyOrUnreadableRecordRestoresNothingAndTheStackIsCollected)
+{
+    struct Case {
+        Entries entries;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {{{"stack_2", ""}, {"stack_2_DataType", "System.String"}}, {}},
+        {{{"stack_2", "Corpse"}, {"stack_2_DataType", "System.Object"}},
+         {"[DynamicStack] The contents under key \"stack_2\" cannot be read: [PlayerPrefsRepository] INVALID DATA "
+          "TYPE FOR KEY \"stack_2\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries.begin()->second.index());
+        Testing::FakePreferenceStore caseStore;
+        caseStore.entries = c.entries;
+        Session caseRun{caseStore};
+        Engine::ScopedLogCapture log;
+        Engine::Node& root = caseRun.factory.Create(caseRun.droppedStack, {50, 0, 50}, Engine::Math::Identity);
+        DynamicStack& dropped = *root.GetComponent<DynamicStack>();
+        int collected = 0;
+        dropped.OnStackCollected.Add(Engine::Delegate<>::Lambda(&collected, [&] { ++collected; }));
+
+        dropped.SpawnFromSave("stack_2");
+        EXPECT_EQ(Session::Contents(dropped.Stack()), (std::vector<std::string>{"-", "-", "-"}));
+        caseRun.Step();
+
+        EXPECT_EQ(collected, 1);
+        EXPECT_EQ(log.Errors(), c.errors);
+        EXPECT_FALSE(caseStore.entries.contains("stack_2"));
+    }
 }
 
 TEST_F(DynamicStackTest, AKeyWithNothingSavedRestoresNothing)

@@ -1,0 +1,120 @@
+// Checks a save left behind by the game (also one killed mid-write): it copies the file and its journal aside,
+// loads the level over the copy through the game's own composition root, inspects every saved entry, runs the
+// first frames (where everything restores) and reports each error line. With --counts it also compares the
+// dumps' counts with the ones a previous check wrote there, and writes the new ones.
+//   gravekeeper_save_check --save FILE [--level FILE] [--assets DIR] [--counts FILE]
+// Exit code 0: consistent; 1: problems, listed on stdout; 2: bad usage.
+#include "app/Game.h"
+#include "app/SaveCheck.h"
+#include "engine/core/Log.h"
+#include "model/item_carrying/CarryableItemDump.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+App::SaveCheck::Counts ReadCounts(const fs::path& file)
+{
+    App::SaveCheck::Counts counts;
+    std::ifstream in(file);
+    std::string key;
+    std::int32_t count = 0;
+    while (in >> key >> count)
+        counts[key] = count;
+    return counts;
+}
+
+void WriteCounts(const fs::path& file, const App::SaveCheck::Counts& counts)
+{
+    std::ofstream out(file, std::ios::trunc);
+    for (const auto& [key, count] : counts)
+        out << key << ' ' << count << '\n';
+}
+
+// The copy keeps the killed game's WAL beside the file, so opening it replays what was committed.
+fs::path CopyAside(const fs::path& save, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const fs::path copy = folder / "save.db";
+    fs::copy_file(save, copy, fs::copy_options::overwrite_existing);
+    for (const char* journal : {"-wal", "-journal"})
+        if (fs::exists(save.string() + journal))
+            fs::copy_file(save.string() + journal, copy.string() + journal, fs::copy_options::overwrite_existing);
+    return copy;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string savePath, levelPath, assetsPath, countsPath;
+    CLI::App cli{"Checks that a Gravekeeper save can be restored as it stands."};
+    cli.add_option("--save", savePath, "The save file to check")->required()->check(CLI::ExistingFile);
+    cli.add_option("--level", levelPath, "Level the save belongs to (default: the game's level)");
+    cli.add_option("--assets", assetsPath, "Folder of the game's assets");
+    cli.add_option("--counts", countsPath, "Dump counts of the previous check; rewritten with this one's");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return cli.exit(error) == 0 ? 0 : 2;
+    }
+
+    const fs::path folder = fs::temp_directory_path() / fmt::format("gravekeeper-save-check-{}", getpid());
+    std::vector<std::string> problems;
+    App::SaveCheck::Report report;
+    {
+        Engine::ScopedLogCapture log;
+        App::GameOptions options;
+        options.headless = true;
+        options.savePath = CopyAside(savePath, folder).string();
+        options.levelPath = levelPath;
+        options.assetsPath = assetsPath;
+        App::Game game(options);
+        std::string error;
+        if (!game.Start(error)) {
+            fmt::print("{}: the game does not start: {}\n", savePath, error);
+            fs::remove_all(folder);
+            return 1;
+        }
+        for (const std::string& notice : game.Notices())
+            problems.push_back(notice);
+
+        App::SaveCheck check(game.GetScene());
+        report = check.Inspect();
+        problems.insert(problems.end(), report.problems.begin(), report.problems.end());
+        log.Clear();
+        for (int frame = 0; frame < 3; ++frame)
+            game.Step(1.0f / 60.0f);
+        for (const std::string& line : log.Errors())
+            problems.push_back("restoring: " + line);
+
+        if (!countsPath.empty()) {
+            for (const std::string& rose : check.CompareCounts(ReadCounts(countsPath), report.dumpCounts))
+                problems.push_back(rose);
+            WriteCounts(countsPath, report.dumpCounts);
+        }
+    }
+    fs::remove_all(folder);
+
+    std::string counts;
+    for (const auto& [key, count] : report.dumpCounts)
+        counts += fmt::format(" {}={}", key, count);
+    if (problems.empty()) {
+        fmt::print("{}: consistent: {} slot items, {} dropped stacks holding {} items; dump counts{}\n", savePath,
+                   report.slotItems, report.stacks, report.stackItems, counts.empty() ? " none" : counts);
+        return 0;
+    }
+    for (const std::string& problem : problems)
+        fmt::print("{}: {}\n", savePath, problem);
+    return 1;
+}

@@ -1,0 +1,71 @@
+#include "app/GameOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    std::optional<int> exitCode;
+    std::string printed; // CLI11 writes its errors to stderr
+    App::GameOptions options;
+};
+
+Parsed Parse(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "gravekeeper");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    Parsed parsed;
+    testing::internal::CaptureStderr();
+    parsed.exitCode = App::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), parsed.options);
+    parsed.printed = testing::internal::GetCapturedStderr();
+    return parsed;
+}
+
+} // namespace
+
+// Every bad value stops the program with a line that names the option and what it takes, never with an
+// exception or a run of a nonsensical length.
+TEST(GameOptions, BadValuesStopWithAMessageNamingTheOption)
+{
+    const std::string help = "Run with --help or --help-all for more information.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "The following argument was not expected: --bogus\n"},
+        {{"--frames", "-1"}, "--frames: expected a whole number from 0 to 600000000, got \"-1\"\n"},
+        {{"--frames", "99999999999999999999"},
+         "--frames: expected a whole number from 0 to 600000000, got \"99999999999999999999\"\n"},
+        {{"--frames", "12abc"}, "--frames: expected a whole number from 0 to 600000000, got \"12abc\"\n"},
+        {{"--seconds", "abc"}, "--seconds: expected a number of seconds from 0 to 10000000, got \"abc\"\n"},
+        {{"--seconds", "nan"}, "--seconds: expected a number of seconds from 0 to 10000000, got \"nan\"\n"},
+        {{"--seconds", "1e300"}, "--seconds: expected a number of seconds from 0 to 10000000, got \"1e300\"\n"},
+        {{"--seed", "-5"}, "--seed: expected a whole number from 0 to 9223372036854775807, got \"-5\"\n"},
+        {{"check"}, "files is required\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        Parsed parsed = Parse(c.args);
+        ASSERT_TRUE(parsed.exitCode.has_value());
+        EXPECT_NE(*parsed.exitCode, 0);
+        EXPECT_EQ(parsed.printed, c.message + help);
+    }
+}
+
+TEST(GameOptions, TheBoundsThemselvesAreAccepted)
+{
+    Parsed parsed = Parse({"--headless", "--frames", "0", "--seconds", "0.5", "--seed", "9223372036854775807",
+                           "--report-memory"});
+    EXPECT_FALSE(parsed.exitCode.has_value()) << parsed.printed;
+    EXPECT_EQ(parsed.options.frames, 0);
+    EXPECT_EQ(parsed.options.seconds, 0.5);
+    EXPECT_EQ(parsed.options.seed, 9223372036854775807u);
+    EXPECT_TRUE(parsed.options.reportMemory);
+    EXPECT_EQ(Parse({"--frames", "600000000"}).options.frames, 600000000);
+}
