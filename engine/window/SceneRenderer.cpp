@@ -222,13 +222,17 @@ void SceneRenderer::Draw(const std::vector<RenderItem>& drawList, const Scene* s
         if (item.character)
             AddShadow(item);
     const std::size_t shadowVertices = colorVertices.size();
+    auto addLines = [this](const std::vector<DebugLine>& lines) {
+        for (const DebugLine& line : lines) {
+            colorVertices.push_back({line.start, line.color});
+            colorVertices.push_back({line.end, line.color});
+            ++drawnLines;
+        }
+    };
     if (scene)
         if (const DebugDraw* debug = scene->FindSystem<DebugDraw>())
-            for (const DebugLine& line : debug->Lines()) {
-                colorVertices.push_back({line.start, line.color});
-                colorVertices.push_back({line.end, line.color});
-                ++drawnLines;
-            }
+            addLines(debug->Lines());
+    addLines(overlayLines);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

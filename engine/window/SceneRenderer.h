@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/debug/DebugDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/window/Camera.h"
 #include "engine/window/MeshBuilder.h"
@@ -35,6 +36,10 @@ public:
     void SetClearColor(Rgba value) { clearColor = value; }
     // Direction the light travels in (world space), its colour, and the ambient colour.
     void SetLight(Vec3 direction, Rgba color, Rgba ambient);
+
+    // Lines of the caller's own (collider outlines, say), drawn over everything with the scene's debug lines
+    // by every Draw until the caller changes them.
+    std::vector<DebugLine>& OverlayLines() { return overlayLines; }
 
     // What the last Draw drew.
     std::size_t DrawnItems() const { return drawnItems; }
@@ -76,6 +81,7 @@ private:
 
     std::vector<RenderItem> items;
     std::vector<ColorVertex> colorVertices;
+    std::vector<DebugLine> overlayLines;
     std::size_t drawnItems = 0;
     std::size_t drawnShadows = 0;
     std::size_t drawnLines = 0;
