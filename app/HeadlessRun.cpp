@@ -80,7 +80,8 @@ void PrintSummary(std::ostream& out, const Game& game, const GameOptions& option
         fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
                    figures.simulation->Median(), figures.simulation->P99(), figures.simulation->Max());
     if (figures.render)
-        fmt::print(out, "  render frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms ({} frames drawn)\n",
+        fmt::print(out,
+                   "  render frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms ({} frames drawn)\n",
                    figures.render->Median(), figures.render->P99(), figures.render->Max(), figures.render->Count());
 }
 

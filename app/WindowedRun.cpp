@@ -368,7 +368,7 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
 
 void WindowedPlay::DrawDebugOverlay(Engine::Vec2 screen)
 {
-    Engine::Hud::BeginPanel("Debug", {screen.x - 330, 80});
+    Engine::Hud::BeginPanel("Debug", {screen.x - 330, 96});
     Engine::Hud::DrawFrameTimes(frameTimes);
     Engine::Hud::RichLabel(fmt::format("steps this frame {}", stepsLastFrame));
     Engine::Hud::RichLabel(fmt::format("{} shapes, {} lines", renderer.DrawnItems(), renderer.DrawnLines()));
@@ -436,6 +436,7 @@ int RunWindowed(Game& game, const GameOptions& options)
     // Bright and soft, as phone games look: a sky-blue clear, a warm sun from behind the camera, a high ambient.
     renderer->SetClearColor({0.53f, 0.81f, 0.98f, 1});
     renderer->SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
+    renderer->SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
     renderer->GetCamera().fieldOfView = kFieldOfView;
 
     int exitCode = 0;

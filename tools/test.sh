@@ -25,6 +25,7 @@ ctest --preset "$release" -j "$jobs"
 
 if [ $ci -eq 1 ]; then
   tools/bench.sh --short "build/$release"
+  tools/smoke.sh "build/$release"
 fi
 
 if [ $sanitize -eq 1 ]; then

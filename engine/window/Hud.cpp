@@ -118,6 +118,7 @@ void Hud::UseGameStyle()
     ImVec4* colors = style.Colors;
     colors[ImGuiCol_WindowBg] = ImVec4(0.10f, 0.12f, 0.22f, 0.70f);
     colors[ImGuiCol_Text] = ImVec4(1, 1, 1, 1);
+    colors[ImGuiCol_TextDisabled] = ImVec4(0.78f, 0.82f, 0.9f, 1);
     colors[ImGuiCol_Button] = ImVec4(0.98f, 0.62f, 0.18f, 1);
     colors[ImGuiCol_ButtonHovered] = ImVec4(1.0f, 0.72f, 0.30f, 1);
     colors[ImGuiCol_ButtonActive] = ImVec4(0.90f, 0.50f, 0.10f, 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <vector>
 
@@ -71,9 +73,10 @@ TEST_F(ColliderLinesFixture, BoxIsItsTwelveEdgesTurnedWithItsNode)
         }
         lengths.push_back(glm::length(line.end - line.start));
     }
-    for (float expected : {2.0f, 4.0f, 6.0f})
-        EXPECT_EQ(std::count_if(lengths.begin(), lengths.end(), [&](float l) { return std::abs(l - expected) < 1e-4f; }), 4)
-            << expected;
+    for (float expected : {2.0f, 4.0f, 6.0f}) {
+        auto near = [&](float length) { return std::abs(length - expected) < 1e-4f; };
+        EXPECT_EQ(std::count_if(lengths.begin(), lengths.end(), near), 4) << expected;
+    }
 }
 
 TEST_F(ColliderLinesFixture, CapsuleSpansItsHeightAlongItsAxis)
