@@ -127,6 +127,7 @@ private:
     bool overlay = false;
     bool screenshotKey = false;
     int stepsLastFrame = 0;
+    double lastStepMs = 0;
 };
 
 WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window,
@@ -254,7 +255,10 @@ int WindowedPlay::Run()
         Render(finished && !options.screenshotPath.empty());
         const double renderMs = Milliseconds(Clock::now() - renderStart);
         renderStats.Add(renderMs);
-        frameTimes.Add(simulationMs, renderMs);
+        // Per step, so that frames drawn between two steps do not pull the figure to zero.
+        if (stepsLastFrame > 0)
+            lastStepMs = simulationMs / stepsLastFrame;
+        frameTimes.Add(lastStepMs, renderMs);
         window.SwapBuffers();
     }
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
