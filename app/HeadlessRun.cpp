@@ -68,9 +68,19 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
+    PrintSummary(out, game, options, {"headless", frames, wall, &stats, nullptr});
+    if (options.reportMemory) {
+        PrintMemory(out, "after the first simulated minute", firstMinute);
+        PrintMemory(out, "at the end", MemoryUse::Now());
+    }
+    return 0;
+}
+
+void PrintSummary(std::ostream& out, const Game& game, const GameOptions& options, const RunFigures& figures)
+{
     const GameStats& s = game.Stats();
-    fmt::print(out, "Gravekeeper headless run: {} frames ({:.1f} s simulated) in {:.2f} s, seed {}\n", frames,
-               static_cast<double>(frames) * kFrame, wall, options.seed);
+    fmt::print(out, "Gravekeeper {} run: {} frames ({:.1f} s simulated) in {:.2f} s, seed {}\n", figures.kind,
+               figures.frames, static_cast<double>(figures.frames) * kFrame, figures.wallSeconds, options.seed);
     fmt::print(out, "  save: {}{}\n", game.SavePath().string(), game.Persistent() ? "" : " (not used: see above)");
     fmt::print(out, "  restored at start: {} slot contents, {} grave counts, {} dropped stacks\n", s.restoredSlots,
                s.restoredDumps, s.restoredStacks);
@@ -80,13 +90,13 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     fmt::print(out, "  hits taken        {}\n", s.hitsTaken);
     fmt::print(out, "  stacks dropped    {}\n", s.stacksDropped);
     fmt::print(out, "  saves written     {}\n", game.SavesWritten());
-    fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
-               stats.Median(), stats.P99(), stats.Max());
-    if (options.reportMemory) {
-        PrintMemory(out, "after the first simulated minute", firstMinute);
-        PrintMemory(out, "at the end", MemoryUse::Now());
-    }
-    return 0;
+    if (figures.simulation)
+        fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
+                   figures.simulation->Median(), figures.simulation->P99(), figures.simulation->Max());
+    if (figures.render)
+        fmt::print(out,
+                   "  render frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms ({} frames drawn)\n",
+                   figures.render->Median(), figures.render->P99(), figures.render->Max(), figures.render->Count());
 }
 
 } // namespace App

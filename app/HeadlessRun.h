@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/FrameStats.h"
 #include "app/GameOptions.h"
 
+#include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 namespace App {
 
@@ -11,6 +14,18 @@ class Game;
 // Steps the game as fast as the machine goes, in simulated frames of 1/60 s, showing progress on long runs and
 // ending with a summary. Returns the process exit code.
 int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::ostream& progress);
+
+// What a run measured, for the summary at its end.
+struct RunFigures {
+    std::string_view kind; // "headless", "windowed"
+    std::int64_t frames = 0; // simulated frames of 1/60 s
+    double wallSeconds = 0;
+    const FrameStats* simulation = nullptr; // milliseconds per simulated frame
+    const FrameStats* render = nullptr; // milliseconds per drawn frame; windowed runs only
+};
+
+// The closing summary of a run: what the game did, what the save holds, and the frame times.
+void PrintSummary(std::ostream& out, const Game& game, const GameOptions& options, const RunFigures& figures);
 
 // Turns the autopilot on: the bot steers the gravekeeper through the scene's joystick.
 bool EnableAutopilot(Game& game);

@@ -26,6 +26,7 @@ ctest --preset "$release" -j "$jobs"
 if [ $ci -eq 1 ]; then
   tools/bench.sh --short "build/$release"
   tools/crash_test.sh 25 1 "build/$release"
+  tools/smoke.sh "build/$release"
 fi
 
 if [ $sanitize -eq 1 ]; then

@@ -11,7 +11,9 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <imgui.h>
 #include <string>
@@ -24,6 +26,11 @@ namespace {
 constexpr ImU32 kIconColors[] = {IM_COL32(235, 87, 87, 255),  IM_COL32(242, 153, 74, 255),
                                  IM_COL32(111, 207, 151, 255), IM_COL32(86, 204, 242, 255),
                                  IM_COL32(187, 107, 217, 255), IM_COL32(242, 201, 76, 255)};
+
+ImU32 ToColor(Rgba color)
+{
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(color.r, color.g, color.b, color.a));
+}
 
 ImU32 IconColor(std::string_view name)
 {
@@ -81,6 +88,42 @@ void Hud::EndFrame()
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+bool Hud::UseFont(const std::string& path, float sizeInPoints)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+        return false;
+    ImGuiIO& io = ImGui::GetIO();
+    const float scale = std::max(1.0f, window.PixelScale());
+    ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), sizeInPoints * scale);
+    if (!font)
+        return false;
+    io.FontDefault = font;
+    // The font is drawn at pixel size; the interface is laid out in points.
+    io.FontGlobalScale = 1.0f / scale;
+    return true;
+}
+
+void Hud::UseGameStyle()
+{
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 14;
+    style.FrameRounding = 10;
+    style.GrabRounding = 10;
+    style.WindowBorderSize = 0;
+    style.FrameBorderSize = 0;
+    style.WindowPadding = ImVec2(14, 10);
+    style.FramePadding = ImVec2(14, 8);
+    style.ItemSpacing = ImVec2(10, 6);
+    ImVec4* colors = style.Colors;
+    colors[ImGuiCol_WindowBg] = ImVec4(0.10f, 0.12f, 0.22f, 0.70f);
+    colors[ImGuiCol_Text] = ImVec4(1, 1, 1, 1);
+    colors[ImGuiCol_TextDisabled] = ImVec4(0.78f, 0.82f, 0.9f, 1);
+    colors[ImGuiCol_Button] = ImVec4(0.98f, 0.62f, 0.18f, 1);
+    colors[ImGuiCol_ButtonHovered] = ImVec4(1.0f, 0.72f, 0.30f, 1);
+    colors[ImGuiCol_ButtonActive] = ImVec4(0.90f, 0.50f, 0.10f, 1);
+}
+
 bool Hud::WantsPointer() { return ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse; }
 
 void Hud::BeginPanel(const char* id, Vec2 position)
@@ -111,6 +154,30 @@ void Hud::RichLabel(std::string_view text)
 
 bool Hud::Button(const char* label) { return ImGui::Button(label); }
 
+bool Hud::BigButton(const char* label, Vec2 size, Rgba color)
+{
+    const Rgba hovered{std::min(1.0f, color.r + 0.08f), std::min(1.0f, color.g + 0.08f),
+                       std::min(1.0f, color.b + 0.08f), color.a};
+    ImGui::PushStyleColor(ImGuiCol_Button, ToColor(color));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ToColor(hovered));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ToColor({color.r * 0.85f, color.g * 0.85f, color.b * 0.85f, color.a}));
+    const bool pressed = ImGui::Button(label, ImVec2(size.x, size.y));
+    ImGui::PopStyleColor(3);
+    return pressed;
+}
+
+void Hud::DrawBar(Vec2 center, Vec2 size, float fraction, Rgba fill)
+{
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    const ImVec2 min(center.x - size.x / 2, center.y - size.y / 2), max(center.x + size.x / 2, center.y + size.y / 2);
+    const float rounding = size.y / 2;
+    draw->AddRectFilled(ImVec2(min.x - 2, min.y - 2), ImVec2(max.x + 2, max.y + 2), IM_COL32(20, 20, 30, 200),
+                        rounding + 2);
+    const float filled = std::clamp(fraction, 0.0f, 1.0f) * size.x;
+    if (filled > 0)
+        draw->AddRectFilled(min, ImVec2(min.x + std::max(filled, size.y), max.y), ToColor(fill), rounding);
+}
+
 bool Hud::DrawSlider(const char* label, float& value, float min, float max)
 {
     return ImGui::SliderFloat(label, &value, min, max, "%.2f");
@@ -134,11 +201,13 @@ void Hud::DrawFrameTimes(const FrameTimes& times)
 
 void Hud::DrawJoystick(const JoystickInput& joystick)
 {
-    if (!joystick.StickShown())
-        return;
+    if (joystick.StickShown())
+        DrawStick(joystick.StickCenter(), joystick.StickHandle(), joystick.StickRadius());
+}
+
+void Hud::DrawStick(Vec2 center, Vec2 handle, float radius)
+{
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
-    const Vec2 center = joystick.StickCenter(), handle = joystick.StickHandle();
-    const float radius = joystick.StickRadius();
     draw->AddCircleFilled(ImVec2(center.x, center.y), radius, IM_COL32(255, 255, 255, 50), 48);
     draw->AddCircle(ImVec2(center.x, center.y), radius, IM_COL32(255, 255, 255, 140), 48, 3);
     draw->AddCircleFilled(ImVec2(handle.x, handle.y), radius * 0.42f, IM_COL32(255, 255, 255, 170), 32);

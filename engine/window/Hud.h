@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 
+#include <string>
 #include <string_view>
 
 union SDL_Event;
@@ -27,6 +28,13 @@ public:
     // Draws the interface into the current framebuffer; swap afterwards.
     void EndFrame();
 
+    // A TrueType font for all text, rasterised at the display's pixel density so that text stays sharp on
+    // high-DPI screens. Call before the first BeginFrame. False (and the built-in font kept) when the file
+    // cannot be read.
+    bool UseFont(const std::string& path, float sizeInPoints);
+    // Rounded, roomy widgets in bright colours, sized for a thumb.
+    static void UseGameStyle();
+
     // The pointer is over the interface: a press there is the interface's, not the joystick's.
     static bool WantsPointer();
 
@@ -37,6 +45,10 @@ public:
     // Text with sprite tags, each drawn as a small coloured icon with the sprite's first letter.
     static void RichLabel(std::string_view text);
     static bool Button(const char* label);
+    // A filled, rounded button of a size in window points.
+    static bool BigButton(const char* label, Vec2 size, Rgba color);
+    // A bar filled to fraction (0 to 1), centred on a point of the window, over the scene and under the panels.
+    static void DrawBar(Vec2 center, Vec2 size, float fraction, Rgba fill);
     // True when the user moved it.
     static bool DrawSlider(const char* label, float& value, float min, float max);
     static bool DrawSlider(const char* label, Slider& slider);
@@ -44,6 +56,8 @@ public:
     static void DrawFrameTimes(const FrameTimes& times);
     // The on-screen stick while a press lasts.
     static void DrawJoystick(const JoystickInput& joystick);
+    // A stick's base and handle, in window points.
+    static void DrawStick(Vec2 center, Vec2 handle, float radius);
 
 private:
     void OnRawEvent(const SDL_Event& event);

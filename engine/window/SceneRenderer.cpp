@@ -25,24 +25,33 @@ uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 out vec3 vNormal;
+out vec3 vWorld;
 void main()
 {
     vNormal = uNormalMatrix * aNormal;
-    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec4 uFogColor; // alpha: the fog's strength at its far end
+uniform vec2 uFogRange;
 out vec4 fragColor;
 void main()
 {
     float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
-    fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
+    vec3 lit = uColor.rgb * (uAmbient + uLightColor * diffuse);
+    float fog = clamp((distance(vWorld, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor.rgb, fog * uFogColor.a), uColor.a);
 }
 )";
 
@@ -152,6 +161,13 @@ void SceneRenderer::SetLight(Vec3 direction, Rgba color, Rgba ambient)
     ambientColor = ambient;
 }
 
+void SceneRenderer::SetFog(Rgba color, float start, float end)
+{
+    fogColor = color;
+    fogStart = start;
+    fogEnd = end;
+}
+
 SceneRenderer::GpuMesh SceneRenderer::Upload(const std::vector<MeshVertex>& vertices)
 {
     GpuMesh mesh;
@@ -208,6 +224,7 @@ void SceneRenderer::Draw(const std::vector<RenderItem>& drawList, const Scene* s
         return;
     const glm::mat4 viewProjection =
         camera.ViewProjection(cameraNode, static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight));
+    eye = cameraNode.Position();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -222,13 +239,17 @@ void SceneRenderer::Draw(const std::vector<RenderItem>& drawList, const Scene* s
         if (item.character)
             AddShadow(item);
     const std::size_t shadowVertices = colorVertices.size();
+    auto addLines = [this](const std::vector<DebugLine>& lines) {
+        for (const DebugLine& line : lines) {
+            colorVertices.push_back({line.start, line.color});
+            colorVertices.push_back({line.end, line.color});
+            ++drawnLines;
+        }
+    };
     if (scene)
         if (const DebugDraw* debug = scene->FindSystem<DebugDraw>())
-            for (const DebugLine& line : debug->Lines()) {
-                colorVertices.push_back({line.start, line.color});
-                colorVertices.push_back({line.end, line.color});
-                ++drawnLines;
-            }
+            addLines(debug->Lines());
+    addLines(overlayLines);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -273,6 +294,9 @@ void SceneRenderer::DrawItems(const std::vector<RenderItem>& drawList, bool tran
     glUniform3f(Uniform(litProgram, "uToLight"), toLight.x, toLight.y, toLight.z);
     glUniform3f(Uniform(litProgram, "uLightColor"), lightColor.r, lightColor.g, lightColor.b);
     glUniform3f(Uniform(litProgram, "uAmbient"), ambientColor.r, ambientColor.g, ambientColor.b);
+    glUniform3f(Uniform(litProgram, "uEye"), eye.x, eye.y, eye.z);
+    glUniform4f(Uniform(litProgram, "uFogColor"), fogColor.r, fogColor.g, fogColor.b, fogColor.a);
+    glUniform2f(Uniform(litProgram, "uFogRange"), fogStart, fogEnd);
     const GLint model = Uniform(litProgram, "uModel");
     const GLint normalMatrix = Uniform(litProgram, "uNormalMatrix");
     const GLint color = Uniform(litProgram, "uColor");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/debug/DebugDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/window/Camera.h"
 #include "engine/window/MeshBuilder.h"
@@ -35,6 +36,13 @@ public:
     void SetClearColor(Rgba value) { clearColor = value; }
     // Direction the light travels in (world space), its colour, and the ambient colour.
     void SetLight(Vec3 direction, Rgba color, Rgba ambient);
+    // Shapes fade towards color with their distance from the eye, from none at start to color.a at end, so that
+    // the far ground reads as far. Off until set.
+    void SetFog(Rgba color, float start, float end);
+
+    // Lines of the caller's own (collider outlines, say), drawn over everything with the scene's debug lines
+    // by every Draw until the caller changes them.
+    std::vector<DebugLine>& OverlayLines() { return overlayLines; }
 
     // What the last Draw drew.
     std::size_t DrawnItems() const { return drawnItems; }
@@ -65,6 +73,10 @@ private:
     Vec3 lightDirection;
     Rgba lightColor{0.70f, 0.68f, 0.62f, 1};
     Rgba ambientColor{0.42f, 0.45f, 0.52f, 1};
+    Rgba fogColor{0, 0, 0, 0};
+    float fogStart = 0;
+    float fogEnd = 1;
+    Vec3 eye{0};
 
     std::uint32_t litProgram = 0;
     std::uint32_t colorProgram = 0;
@@ -76,6 +88,7 @@ private:
 
     std::vector<RenderItem> items;
     std::vector<ColorVertex> colorVertices;
+    std::vector<DebugLine> overlayLines;
     std::size_t drawnItems = 0;
     std::size_t drawnShadows = 0;
     std::size_t drawnLines = 0;

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace Engine {
 
@@ -30,6 +32,15 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     // Each window holds its own reference on SDL's subsystems, so windows may come and go (tests open several).
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         error = std::string("[Window] Could not start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    // With the display unreachable SDL falls back to drivers that show nothing; a window no one sees is no
+    // window, unless that driver was asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        SDL_QuitSubSystem(kSubsystems);
+        error = "[Window] No display could be reached (SDL fell back to its \"" + driver + "\" video driver)";
         return nullptr;
     }
     std::unique_ptr<Window> result(new Window());
