@@ -29,7 +29,7 @@ App::GameOptions Options(const TestSupport::TempFolder& folder)
 
 } // namespace
 
-TEST(HeadlessRun, SummaryNamesTheRunAndGivesRenderTimesOnlyWhenMeasured)
+TEST(RunSummary, SummaryNamesTheRunAndGivesRenderTimesOnlyWhenMeasured)
 {
     TestSupport::TempFolder folder;
     const App::GameOptions options = Options(folder);
