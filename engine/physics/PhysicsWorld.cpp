@@ -96,6 +96,7 @@ struct PhysicsWorld::Body final : ITransformWatcher {
 
     void OnTransformChanged() override { owner.Queue(*this); }
     void OnLayerChanged() override { owner.Queue(*this); }
+    void OnComponentAdded() override { owner.Queue(*this); }
 
     PhysicsWorld& owner;
     Collider& collider;
@@ -105,19 +106,37 @@ struct PhysicsWorld::Body final : ITransformWatcher {
     ShapeSize built;
     int group = 0;
     int mask = 0;
+    // Some component on the node overrides a contact phase. Pairs of two deaf bodies never enter Bullet's pair
+    // cache, so resting colliders that nobody listens to cost nothing at all.
+    bool hears = false;
     bool inWorld = false;
     bool queued = false;
     bool synced = false;
 };
 
+// Bullet's own test of groups and masks, and then whether anybody would hear the pair.
+struct PhysicsWorld::HearingFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
+    {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const auto* first = static_cast<const Body*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer());
+        const auto* second = static_cast<const Body*>(static_cast<btCollisionObject*>(b->m_clientObject)->getUserPointer());
+        return first->hears || second->hears;
+    }
+};
+
 PhysicsWorld::PhysicsWorld(Scene& owner)
     : scene(owner),
+      hearingFilter(std::make_unique<HearingFilter>()),
       configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       world(std::make_unique<TriggerCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get()))
 {
     world->setForceUpdateAllAabbs(false);
+    world->getPairCache()->setOverlapFilterCallback(hearingFilter.get());
     layerMasks.fill(~0u);
 }
 
@@ -149,9 +168,11 @@ void PhysicsWorld::Unregister(Collider& collider)
         return;
     const std::uint32_t id = collider.bodyId;
     // Its overlaps end now, and are delivered after the world no longer holds it, so that handlers see it gone.
+    // Most colliders that leave touch nothing anybody hears: finding that out only reads the keys.
     std::vector<Pair> ended;
-    std::size_t write = 0;
-    for (Pair& pair : live) {
+    std::size_t write = FirstLiveOf(id);
+    for (std::size_t read = write; read < live.size(); ++read) {
+        Pair& pair = live[read];
         if (!KeyHas(pair.key, id)) {
             live[write++] = std::move(pair);
             continue;
@@ -171,9 +192,18 @@ void PhysicsWorld::Forget(Collider& collider)
     if (collider.world != this || found == bodies.end())
         return;
     const std::uint32_t id = collider.bodyId;
-    live.erase(std::remove_if(live.begin(), live.end(), [id](const Pair& p) { return KeyHas(p.key, id); }),
+    live.erase(std::remove_if(live.begin() + static_cast<std::ptrdiff_t>(FirstLiveOf(id)), live.end(),
+                              [id](const Pair& p) { return KeyHas(p.key, id); }),
                live.end());
     RemoveBody(*found->second);
+}
+
+std::size_t PhysicsWorld::FirstLiveOf(std::uint32_t id) const
+{
+    for (std::size_t i = 0; i < live.size(); ++i)
+        if (KeyHas(live[i].key, id))
+            return i;
+    return live.size();
 }
 
 void PhysicsWorld::RemoveBody(Body& body)
@@ -239,10 +269,15 @@ void PhysicsWorld::Sync(Body& body)
     const int layer = node.Layer() >= 0 && node.Layer() < Layers::kCount ? node.Layer() : 0;
     const int group = static_cast<int>(1u << layer);
     const int mask = MaskOf(layer);
-    if (body.inWorld && (group != body.group || mask != body.mask)) {
+    bool hears = false;
+    for (std::size_t i = 0; i < node.ComponentCount() && !hears; ++i)
+        hears = (node.ComponentAt(i).phases & Component::kContacts) != 0;
+    // Bullet filters when a pair is first found, so a change goes through a fresh insertion.
+    if (body.inWorld && (group != body.group || mask != body.mask || hears != body.hears)) {
         world->removeCollisionObject(&body.object);
         body.inWorld = false;
     }
+    body.hears = hears;
     if (body.inWorld) {
         world->updateSingleAabb(&body.object);
     } else {
@@ -383,7 +418,16 @@ void PhysicsWorld::Deliver(const Pair& pair, EPhase phase)
 void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Collider>& self, const Ref<Collider>& other)
 {
     Collider* own = self.Get();
-    if (!own || !other || own->GetNode().Destroying())
+    if (!own || !other)
+        return;
+    const Node& node = own->GetNode();
+    const std::uint8_t bit = phase == EPhase::Enter  ? Component::kContactEnter
+                             : phase == EPhase::Stay ? Component::kContactStay
+                                                     : Component::kContactExit;
+    bool heard = false;
+    for (std::size_t i = 0; i < node.ComponentCount() && !heard; ++i)
+        heard = (node.ComponentAt(i).phases & bit) != 0;
+    if (!heard || node.Destroying())
         return;
 
     if (scratchDepth == componentScratch.size())
@@ -394,9 +438,9 @@ void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Colli
         ~Release() { --depth; }
     } release{scratchDepth};
     components.clear();
-    const Node& node = own->GetNode();
     for (std::size_t i = 0; i < node.ComponentCount(); ++i)
-        components.emplace_back(&node.ComponentAt(i));
+        if (node.ComponentAt(i).phases & bit)
+            components.emplace_back(&node.ComponentAt(i));
 
     for (const Ref<Component>& handle : components) {
         Collider* otherCollider = other.Get();
