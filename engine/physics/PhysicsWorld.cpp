@@ -467,6 +467,8 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide)
 {
     if (layerA < 0 || layerA >= Layers::kCount || layerB < 0 || layerB >= Layers::kCount)
         throw ArgumentException("[PhysicsWorld] LAYER OUT OF RANGE");
+    if (LayersCollide(layerA, layerB) == collide)
+        return; // templates state their pairs every time they are instantiated
     if (collide) {
         layerMasks[layerA] |= 1u << layerB;
         layerMasks[layerB] |= 1u << layerA;
