@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "app/StressLevel.h"
+
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -61,8 +63,12 @@ bool Game::OpenSave(std::string& error)
 {
     savePath = options.savePath.empty() ? Engine::SqlitePreferenceStore::DefaultSavePath()
                                         : std::filesystem::path(options.savePath);
-    auto opened = Engine::SqlitePreferenceStore::Open(savePath);
-    if (opened) {
+    if (options.stress > 0 && options.savePath.empty()) {
+        // Tens of thousands of keys of a measuring run have no place in the player's own save.
+        notices.push_back("The stress level plays with a save in memory (give --save to keep one).");
+        store = std::make_unique<Engine::MemoryPreferenceStore>();
+        savePath.clear();
+    } else if (auto opened = Engine::SqlitePreferenceStore::Open(savePath); opened) {
         store = std::move(opened.store);
         persistent = true;
     } else {
@@ -123,7 +129,9 @@ bool Game::Start(std::string& error)
     std::filesystem::path level =
         options.levelPath.empty() ? assetsPath / "levels/graveyard.json" : std::filesystem::path(options.levelPath);
     Engine::SceneLoader loader(templates.get());
-    Engine::LoadResult result = loader.LoadFile(*scene, level);
+    Engine::LoadResult result = options.stress > 0
+                                    ? StressLevel(StressSize{.yards = options.stress}).Load(*scene, loader, level, *repository)
+                                    : loader.LoadFile(*scene, level);
     if (!result.Ok()) {
         error = fmt::format("{}", fmt::join(result.errors, "\n"));
         return false;

@@ -30,6 +30,9 @@ public:
     Engine::Ref<Model::ItemCarrying::ItemCarrier> carrier;
     Engine::Ref<Model::ItemCarrying::ItemCarrier> wagon;
     Engine::Ref<DropStackAction> dropAction;
+    // The part of the scene the bot plays in, when the scene holds several: it takes slots and dumps only from
+    // there and wanders around it. Empty: the whole scene, around its origin.
+    Engine::Ref<Engine::Node> area;
     // Seconds between drops, while the column holds at least dropAtLeast items.
     float dropEvery = 45.0f;
     int dropAtLeast = 3;
