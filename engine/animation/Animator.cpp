@@ -19,6 +19,9 @@ Animator::Animator() { layers.push_back({std::string(kBaseLayer), 1.0f}); }
 void Animator::AddState(AnimationState state)
 {
     ++revision;
+    if (!state.events.empty() && receivers.capacity() == 0)
+        receivers.reserve(4); // now, while the scene is set up, rather than at the first event
+
     for (auto& existing : states)
         if (existing.name == state.name) {
             existing = std::move(state);

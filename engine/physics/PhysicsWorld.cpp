@@ -88,7 +88,7 @@ std::unique_ptr<btConvexInternalShape> BuildShape(const ShapeSize& size)
 } // namespace
 
 struct PhysicsWorld::Body final : ITransformWatcher {
-    Body(PhysicsWorld& world, Collider& collider, std::uint32_t id) : owner(world), collider(collider), id(id)
+    Body(PhysicsWorld& world, Collider& collider, std::uint32_t id) : owner(world), collider(&collider), id(id)
     {
         object.setUserPointer(this);
         object.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -99,7 +99,7 @@ struct PhysicsWorld::Body final : ITransformWatcher {
     void OnComponentAdded() override { owner.Queue(*this); }
 
     PhysicsWorld& owner;
-    Collider& collider;
+    Collider* collider;
     std::uint32_t id;
     btCollisionObject object;
     std::unique_ptr<btConvexInternalShape> shape;
@@ -136,6 +136,11 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
       world(std::make_unique<TriggerCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get()))
 {
     world->setForceUpdateAllAabbs(false);
+    // Exits delivered while a collider leaves make others leave: a few depths are ready before the first frame.
+    for (int depth = 0; depth < 4; ++depth) {
+        endedScratch.emplace_back().reserve(16);
+        componentScratch.emplace_back().reserve(8);
+    }
     world->getPairCache()->setOverlapFilterCallback(hearingFilter.get());
     layerMasks.fill(~0u);
 }
@@ -151,9 +156,26 @@ void PhysicsWorld::Register(Collider& collider)
 {
     if (collider.world)
         return;
-    auto owned = std::make_unique<Body>(*this, collider, nextId++);
-    Body& body = *owned;
-    bodies.emplace(body.id, std::move(owned));
+    // A body that left is taken again with its map entry and its shape, so that an item going back and forth
+    // between a pool and the scene allocates nothing.
+    Body* reused = nullptr;
+    if (!spareBodies.empty()) {
+        auto entry = std::move(spareBodies.back());
+        spareBodies.pop_back();
+        reused = entry.mapped().get();
+        reused->collider = &collider;
+        reused->id = nextId++;
+        entry.key() = reused->id;
+        bodies.insert(std::move(entry));
+    } else {
+        auto owned = std::make_unique<Body>(*this, collider, nextId++);
+        reused = owned.get();
+        bodies.emplace(reused->id, std::move(owned));
+        // Room to keep every body when it leaves, so that leaving never allocates.
+        if (spareBodies.capacity() < bodies.size())
+            spareBodies.reserve(bodies.size() * 2);
+    }
+    Body& body = *reused;
     collider.world = this;
     collider.bodyId = body.id;
     collider.GetNode().AddTransformWatcher(&body);
@@ -168,8 +190,16 @@ void PhysicsWorld::Unregister(Collider& collider)
         return;
     const std::uint32_t id = collider.bodyId;
     // Its overlaps end now, and are delivered after the world no longer holds it, so that handlers see it gone.
-    // Most colliders that leave touch nothing anybody hears: finding that out only reads the keys.
-    std::vector<Pair> ended;
+    // Most colliders that leave touch nothing anybody hears: finding that out only reads the keys. A handler of
+    // these exits may make another collider leave, so each depth has a list of its own, kept for reuse.
+    if (endedDepth == endedScratch.size())
+        endedScratch.emplace_back();
+    std::vector<Pair>& ended = endedScratch[endedDepth++];
+    struct Release {
+        std::size_t& depth;
+        ~Release() { --depth; }
+    } release{endedDepth};
+    ended.clear();
     std::size_t write = FirstLiveOf(id);
     for (std::size_t read = write; read < live.size(); ++read) {
         Pair& pair = live[read];
@@ -184,6 +214,7 @@ void PhysicsWorld::Unregister(Collider& collider)
     RemoveBody(*found->second);
     for (const Pair& pair : ended)
         Deliver(pair, EPhase::Exit);
+    ended.clear();
 }
 
 void PhysicsWorld::Forget(Collider& collider)
@@ -214,11 +245,14 @@ void PhysicsWorld::RemoveBody(Body& body)
         synced.erase(std::find(synced.begin(), synced.end(), &body));
     if (body.inWorld)
         world->removeCollisionObject(&body.object);
-    body.collider.GetNode().RemoveTransformWatcher(&body);
-    body.collider.world = nullptr;
-    body.collider.bodyId = 0;
-    const std::uint32_t id = body.id; // erasing frees the body, key included
-    bodies.erase(id);
+    body.inWorld = false;
+    body.collider->GetNode().RemoveTransformWatcher(&body);
+    body.collider->world = nullptr;
+    body.collider->bodyId = 0;
+    body.group = body.mask = 0;
+    body.hears = body.queued = body.synced = false;
+    const std::uint32_t id = body.id; // the entry holds the body, key included
+    spareBodies.push_back(bodies.extract(id));
 }
 
 void PhysicsWorld::QueueSync(Collider& collider)
@@ -249,7 +283,7 @@ void PhysicsWorld::SyncQueued()
 void PhysicsWorld::Sync(Body& body)
 {
     ++syncCount;
-    const Collider& collider = body.collider;
+    const Collider& collider = *body.collider;
     const Node& node = collider.GetNode();
 
     ShapeSize size = SizeOf(collider, glm::abs(node.LossyScale()));
@@ -336,8 +370,8 @@ void PhysicsWorld::Detect()
         } else {
             touches = IsLive(key);
         }
-        if (!touches || (!a->collider.isTrigger && !b->collider.isTrigger) ||
-            &a->collider.GetNode() == &b->collider.GetNode())
+        if (!touches || (!a->collider->isTrigger && !b->collider->isTrigger) ||
+            &a->collider->GetNode() == &b->collider->GetNode())
             continue;
         if (a->id > b->id)
             std::swap(a, b);
@@ -478,7 +512,7 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide)
     }
     // Bullet filters when a pair is first found, so the colliders of both layers go through a fresh insertion.
     for (auto& [id, body] : bodies) {
-        const int layer = body->collider.GetNode().Layer();
+        const int layer = body->collider->GetNode().Layer();
         if (layer == layerA || layer == layerB)
             Queue(*body);
     }
@@ -541,7 +575,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
     std::sort(hits.found.begin(), hits.found.end(), [](const Body* x, const Body* y) { return x->id < y->id; });
     hits.found.erase(std::unique(hits.found.begin(), hits.found.end()), hits.found.end());
     for (Body* body : hits.found)
-        out.push_back(&body->collider);
+        out.push_back(body->collider);
 }
 
 } // namespace Engine

@@ -116,6 +116,7 @@ private:
     std::unique_ptr<btCollisionWorld> world;
 
     std::unordered_map<std::uint32_t, std::unique_ptr<Body>> bodies;
+    std::vector<std::unordered_map<std::uint32_t, std::unique_ptr<Body>>::node_type> spareBodies;
     std::uint32_t nextId = 1;
     std::vector<Body*> queued;  // to sync before the next detection
     std::vector<Body*> synced;  // synced since the last detection; their pairs are tested again
@@ -128,6 +129,8 @@ private:
     // Deliveries nest (a handler deactivates a collider), so each depth snapshots its components separately.
     std::deque<std::vector<Ref<Component>>> componentScratch;
     std::size_t scratchDepth = 0;
+    std::deque<std::vector<Pair>> endedScratch;
+    std::size_t endedDepth = 0;
     std::uint64_t syncCount = 0;
 };
 
