@@ -37,8 +37,10 @@ void Autopilot::Gather()
     pickupSlots.clear();
     dumps.clear();
     Engine::Scene& scene = GetScene();
-    std::vector<CarryableItemSlot*> slots;
-    std::vector<CarryableItemDump*> found;
+    std::vector<CarryableItemSlot*>& slots = slotsFound;
+    std::vector<CarryableItemDump*>& found = dumpsFound;
+    slots.clear();
+    found.clear();
     if (Engine::Node* own = area.Get()) {
         own->GetComponentsInChildren(slots, true);
         own->GetComponentsInChildren(found, true);

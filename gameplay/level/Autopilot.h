@@ -53,6 +53,9 @@ private:
 
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemSlot>> pickupSlots;
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
+    // Kept between gatherings, so that one allocates nothing once the scene has been seen.
+    std::vector<Model::ItemCarrying::CarryableItemSlot*> slotsFound;
+    std::vector<Model::ItemCarrying::CarryableItemDump*> dumpsFound;
     Engine::Ref<Engine::Node> goal;
     Engine::Vec3 wanderPoint{0};
     float sinceThought = 0;
