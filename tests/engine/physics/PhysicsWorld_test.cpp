@@ -476,3 +476,22 @@ TEST_F(PhysicsWorldTest, PairsNobodyListensToAreNotKeptUntilAListenerArrives)
     Step();
     EXPECT_EQ(Take(), (Log{"Corpse enter Slot", "Detector stay Slot", "Corpse stay Detector", "Detector stay Corpse"}));
 }
+
+// A collider that leaves takes up its old body when it comes back, and joins the order as a newcomer.
+TEST_F(PhysicsWorldTest, AColliderThatComesBackJoinsAsNewAndHearsItsOverlapsAgain)
+{
+    Node& a = Trigger("A", Vec3(0));
+    Trigger("B", Vec3(0.5f, 0, 0));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter B", "B enter A"}));
+
+    a.SetActive(false);
+    EXPECT_EQ(Take(), (Log{"A exit B", "B exit A"}));
+    Step();
+    a.SetActive(true);
+    Step();
+    EXPECT_EQ(Take(), (Log{"B enter A", "A enter B"}));
+    Step();
+    EXPECT_EQ(Take(), (Log{"B stay A", "A stay B"}));
+    EXPECT_EQ(World().ColliderCount(), 2u);
+}
