@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/RestoreProblemCounter.h"
+#include "app/StressLevel.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
@@ -66,6 +67,15 @@ bool Game::OpenSave(std::string& error)
     using Engine::SqlitePreferenceStore;
     savePath = options.savePath.empty() ? SqlitePreferenceStore::DefaultSavePath()
                                         : std::filesystem::path(options.savePath);
+    if (options.stress > 0 && options.savePath.empty()) {
+        // Tens of thousands of keys of a measuring run have no place in the player's own save.
+        notices.push_back("The stress level plays with a save in memory (give --save to keep one).");
+        store = std::make_unique<Engine::MemoryPreferenceStore>();
+        savePath.clear();
+        countingStore = std::make_unique<CountingPreferenceStore>(*store);
+        repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+        return true;
+    }
     auto opened = SqlitePreferenceStore::Open(savePath);
     if (!opened && opened.failure == SqlitePreferenceStore::EOpenFailure::NotADatabase) {
         if (auto moved = SqlitePreferenceStore::MoveAside(savePath)) {
@@ -137,7 +147,9 @@ bool Game::Start(std::string& error)
     std::filesystem::path level =
         options.levelPath.empty() ? assetsPath / "levels/graveyard.json" : std::filesystem::path(options.levelPath);
     Engine::SceneLoader loader(templates.get());
-    Engine::LoadResult result = loader.LoadFile(*scene, level);
+    Engine::LoadResult result = options.stress > 0
+                                    ? StressLevel(StressSize{.yards = options.stress}).Load(*scene, loader, level, *repository)
+                                    : loader.LoadFile(*scene, level);
     if (!result.Ok()) {
         error = fmt::format("{}", fmt::join(result.errors, "\n"));
         return false;

@@ -63,11 +63,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
         target.add_flag("--autoplay", options.autoplay, "Let a bot steer the gravekeeper");
         target.add_option("--frames", options.frames, "Stop after this many frames")
             ->check(WholeNumberUpTo(static_cast<std::int64_t>(kMaxSeconds * 60)));
+        target.add_option("--warmup", options.warmup, "Run this many frames first, left out of the frame times")
+            ->check(CLI::NonNegativeNumber);
         target.add_option("--seconds", options.seconds, "Stop after this many simulated seconds")
             ->check(SecondsUpTo(kMaxSeconds));
         target.add_option("--seed", options.seed, "Seed of the run: the same seed and save give the same run")
             ->check(WholeNumberUpTo(std::numeric_limits<std::int64_t>::max()));
         target.add_option("--level", options.levelPath, "Level file to play (scene data, JSON)");
+        target.add_option("--stress", options.stress,
+                          "Play a generated stress level of this many yards (each one a graveyard with big racks)")
+            ->check(CLI::NonNegativeNumber);
         target.add_option("--screenshot", options.screenshotPath, "Write a PNG of the last frame (needs a window)");
         target.add_flag("--quiet", options.quiet, "Print only the summary");
         target.add_flag("--report-memory", options.reportMemory,

@@ -15,6 +15,8 @@ struct GameOptions {
     bool headless = false;
     bool autoplay = false;
     std::int64_t frames = 0;
+    // Frames run before the measured ones, left out of the frame-time figures.
+    std::int64_t warmup = 0;
     double seconds = 0;
     std::uint64_t seed = 1;
     std::string savePath;  // empty: the default under the user's data folder
@@ -24,6 +26,8 @@ struct GameOptions {
     bool yes = false;
     bool quiet = false;
     bool reportMemory = false;
+    // Yards of the generated stress level; 0 plays the level file.
+    int stress = 0;
     std::vector<std::string> checkFiles;
 };
 

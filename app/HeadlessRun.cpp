@@ -28,21 +28,39 @@ void PrintMemory(std::ostream& out, const char* when, const MemoryUse& use)
 }
 } // namespace
 
-bool EnableAutopilot(Game& game)
+namespace {
+
+// A gravekeeper named "Player" with "UI/Joystick" beside it, at the top of the scene or of `area`.
+bool EnableAutopilotIn(Engine::Scene& scene, Engine::Node* area)
 {
-    Engine::Scene& scene = game.GetScene();
-    Engine::Node* player = scene.Find("Player");
-    Engine::Node* joystick = scene.Find("UI/Joystick");
+    auto find = [&](std::string_view path) { return area ? area->Find(path) : scene.Find(path); };
+    Engine::Node* player = find("Player");
+    Engine::Node* joystick = find("UI/Joystick");
     if (!player || !joystick || !joystick->GetComponent<Engine::Joystick>())
         return false;
-    Engine::Node* wagon = scene.Find("Wagon");
+    Engine::Node* wagon = find("Wagon");
     player->AddComponentWith<Gameplay::Autopilot>([&](Gameplay::Autopilot& bot) {
         bot.joystick = joystick->GetComponent<Engine::Joystick>();
         bot.carrier = player->GetComponent<Model::ItemCarrying::ItemCarrier>();
         bot.wagon = wagon ? wagon->GetComponent<Model::ItemCarrying::ItemCarrier>() : nullptr;
         bot.dropAction = player->GetComponent<Gameplay::DropStackAction>();
+        bot.area = area;
     });
     return true;
+}
+
+} // namespace
+
+// Every yard of a stress level has a gravekeeper of its own.
+bool EnableAutopilot(Game& game)
+{
+    Engine::Scene& scene = game.GetScene();
+    if (EnableAutopilotIn(scene, nullptr))
+        return true;
+    bool any = false;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i)
+        any = EnableAutopilotIn(scene, &scene.Root(i)) || any;
+    return any;
 }
 
 int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::ostream& progress)
@@ -51,6 +69,8 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     if (frames <= 0)
         frames = static_cast<std::int64_t>(std::llround((options.seconds > 0 ? options.seconds : kDefaultSeconds) / kFrame));
 
+    for (std::int64_t frame = 0; frame < options.warmup; ++frame)
+        game.Step(kFrame);
     FrameStats stats(static_cast<std::size_t>(frames));
     const auto started = std::chrono::steady_clock::now();
     const std::int64_t step = std::max<std::int64_t>(frames / 10, 1);

@@ -17,7 +17,7 @@ class MoveTransform;
 
 // Counts a zombie's hits: every hit flashes its meshes red, the last one plays its death. Touching a collider on
 // the layer "trigger" makes the zombie attack.
-class ZombieHP : public Engine::Component {
+class ZombieHP final : public Engine::Component {
 public:
     static constexpr float kFlashSeconds = 0.25f;
     static constexpr Engine::Rgba kFlashColor{1, 0, 0, 1};

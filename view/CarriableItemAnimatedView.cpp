@@ -180,7 +180,16 @@ void CarriableItemAnimatedView::CallDisplaced(ISlot* previousSlot) const
     const ViewModel::Abstract::CommandWithArgsDelegate command = displacedCommand;
     if (!command)
         return;
-    const std::vector<Engine::Value> args{Engine::Value(previousSlot)};
+    std::vector<Engine::Value> nested;
+    std::vector<Engine::Value>& args = callingDisplaced ? nested : displacedArguments;
+    struct Calling {
+        bool& flag;
+        bool was;
+        ~Calling() { flag = was; }
+    } calling{callingDisplaced, callingDisplaced};
+    callingDisplaced = true;
+    args.clear();
+    args.emplace_back(previousSlot);
     command(args);
 }
 

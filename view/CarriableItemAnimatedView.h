@@ -25,6 +25,8 @@ namespace View {
 // ("Placed") when it ends; a move interrupted by the next slot change reports nothing more.
 class CarriableItemAnimatedView : public Abstract::AViewBase {
 public:
+    CarriableItemAnimatedView() { displacedArguments.reserve(1); }
+
     // Settings, set by the scene data.
     std::string lastSlotPropertyID;
     std::string newSlotPropertyID;
@@ -69,6 +71,9 @@ private:
     Model::Observable::IObservableProperty<int>* delayIndexProperty = nullptr;
     ViewModel::Abstract::CommandDelegate placedCommand;
     ViewModel::Abstract::CommandWithArgsDelegate displacedCommand;
+    // The arguments of "Displaced", kept so that a flight's start allocates nothing; a nested call has its own.
+    mutable std::vector<Engine::Value> displacedArguments;
+    mutable bool callingDisplaced = false;
     // Moves on with every slot change; a movement whose number is no longer current has been interrupted
     // (possibly from inside its own command) and must not report.
     std::uint32_t movement = 0;

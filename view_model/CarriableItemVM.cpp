@@ -12,8 +12,8 @@ using Model::ItemCarrying::ISlot;
 
 void CarriableItemVM::Initialize()
 {
-    lastSlot = std::make_shared<SlotHolder>(nullptr);
-    newSlot = std::make_shared<SlotHolder>(nullptr);
+    lastSlot = FreshHolder(spareLastSlot);
+    newSlot = FreshHolder(spareNewSlot);
 
     CarryableItem* item = carryableItem.Get();
     delayIndex = item ? item->DelayIndex() : nullptr;
@@ -37,9 +37,23 @@ void CarriableItemVM::Cleanup()
     AViewModelBase::Cleanup();
     if (CarryableItem* item = carryableItem.Get())
         item->OnCurrentSlotChanged.Remove<&CarriableItemVM::UpdateSlotData>(this);
+    if (lastSlot)
+        spareLastSlot = lastSlot;
+    if (newSlot)
+        spareNewSlot = newSlot;
     TearDownObservable(lastSlot);
     TearDownObservable(newSlot);
     TearDownObservable(delayIndex);
+}
+
+// An item goes back and forth between its pool and the scene: the holders of its last run, cleaned up and held
+// by nobody else, are as good as new ones and cost no allocation.
+std::shared_ptr<CarriableItemVM::SlotHolder> CarriableItemVM::FreshHolder(std::shared_ptr<SlotHolder>& spare)
+{
+    std::shared_ptr<SlotHolder> holder = std::move(spare);
+    if (holder && holder.use_count() == 1)
+        return holder;
+    return std::make_shared<SlotHolder>(nullptr);
 }
 
 void CarriableItemVM::UpdateSlotData(ISlot* currentSlot)

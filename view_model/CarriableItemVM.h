@@ -46,8 +46,12 @@ public:
 private:
     using SlotHolder = Model::Observable::ObservableProperty<Model::ItemCarrying::ISlot*>;
 
+    static std::shared_ptr<SlotHolder> FreshHolder(std::shared_ptr<SlotHolder>& spare);
+
     std::shared_ptr<SlotHolder> lastSlot;
     std::shared_ptr<SlotHolder> newSlot;
+    std::shared_ptr<SlotHolder> spareLastSlot;
+    std::shared_ptr<SlotHolder> spareNewSlot;
     // The item's own holder, not a copy.
     std::shared_ptr<Model::Observable::IObservableProperty<int>> delayIndex;
 };

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace Engine {
 
@@ -16,6 +18,10 @@ Animator::Animator() { layers.push_back({std::string(kBaseLayer), 1.0f}); }
 
 void Animator::AddState(AnimationState state)
 {
+    ++revision;
+    if (!state.events.empty() && receivers.capacity() == 0)
+        receivers.reserve(4); // now, while the scene is set up, rather than at the first event
+
     for (auto& existing : states)
         if (existing.name == state.name) {
             existing = std::move(state);
@@ -74,11 +80,13 @@ bool Animator::IsTriggerSet(std::string_view name) const { return triggers.conta
 
 void Animator::Play(std::string_view stateName)
 {
-    if (!FindState(stateName)) {
+    const AnimationState* state = FindState(stateName);
+    if (!state) {
         Log::Error(fmt::format("[Animator] State \"{}\" could not be found", stateName), this);
         return;
     }
-    currentState = std::string(stateName);
+    current = static_cast<std::size_t>(state - states.data());
+    currentState.assign(stateName);
     stateTime = 0;
     atStateStart = true;
     ++plays;
@@ -86,7 +94,7 @@ void Animator::Play(std::string_view stateName)
 
 float Animator::StateTime() const
 {
-    const AnimationState* state = FindState(currentState);
+    const AnimationState* state = Current();
     if (!state)
         return 0;
     if (state->loop && state->length > 0)
@@ -138,15 +146,16 @@ float Animator::GetLayerWeight(int index) const
 void Animator::EveryFrame() { Advance(GetScene().DeltaTime()); }
 
 // An event fires once each time the state's time passes it: once for a state that plays through, once per pass
-// for a looping one. Events at time 0 fire as the state begins.
+// for a looping one. Events at time 0 fire as the state begins. They fire in time order, ties in the order the
+// state lists them; each one is found as the first due after the last fired, so firing needs no list.
 void Animator::Advance(float seconds)
 {
-    const AnimationState* state = FindState(currentState);
+    const AnimationState* state = Current();
     if (!state)
         return;
     if (!state->loop && !state->next.empty() && stateTime >= state->length && !atStateStart) {
         Play(state->next);
-        state = FindState(currentState);
+        state = Current();
         if (!state)
             return;
     }
@@ -157,28 +166,43 @@ void Animator::Advance(float seconds)
     const bool includeStart = atStateStart;
     stateTime = to;
     atStateStart = false;
-
-    std::vector<std::pair<double, AnimationEvent>> due;
-    for (const AnimationEvent& event : state->events) {
-        const double at = std::clamp(static_cast<double>(event.time), 0.0, length);
-        const double firstPass = loops ? std::floor(from / length) : 0;
-        const double lastPass = loops ? std::floor(to / length) : 0;
-        for (double pass = firstPass; pass <= lastPass; ++pass) {
-            const double when = pass * length + at;
-            if ((when > from || (includeStart && when == from)) && when <= to)
-                due.emplace_back(when, event);
-        }
-    }
-    if (due.empty())
+    if (state->events.empty())
         return;
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
+    const double firstPass = loops ? std::floor(from / length) : 0;
+    const double lastPass = loops ? std::floor(to / length) : 0;
     const std::uint32_t playsBefore = plays;
+    const std::uint32_t revisionBefore = revision;
+    const std::size_t stateIndex = current;
     Ref<Animator> self(this);
-    for (const auto& entry : due) {
-        if (!self || plays != playsBefore)
-            return; // an event destroyed the animator or played another state
-        Fire(entry.second);
+    // The last fired: its time and index in the list; an index of -1 lets every event at `from` fire.
+    double lastWhen = from;
+    std::ptrdiff_t lastIndex = includeStart ? -1 : PTRDIFF_MAX;
+    for (;;) {
+        const auto& events = states[stateIndex].events;
+        double nextWhen = 0;
+        std::ptrdiff_t nextIndex = -1;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const double at = std::clamp(static_cast<double>(events[i].time), 0.0, length);
+            const auto index = static_cast<std::ptrdiff_t>(i);
+            for (double pass = firstPass; pass <= lastPass; ++pass) {
+                const double when = pass * length + at;
+                if (when > to)
+                    break;
+                const bool afterLast = when > lastWhen || (when == lastWhen && index > lastIndex);
+                if (afterLast && (nextIndex < 0 || when < nextWhen)) {
+                    nextWhen = when;
+                    nextIndex = index;
+                }
+            }
+        }
+        if (nextIndex < 0)
+            return;
+        Fire(events[static_cast<std::size_t>(nextIndex)]);
+        if (!self || plays != playsBefore || revision != revisionBefore)
+            return; // an event destroyed the animator, played another state or changed the states
+        lastWhen = nextWhen;
+        lastIndex = nextIndex;
     }
 }
 
@@ -188,7 +212,16 @@ void Animator::Fire(const AnimationEvent& event)
     // of its object; the list is taken first since an operation may add components.
     Node& node = GetNode();
     Scene& scene = GetScene();
-    std::vector<std::pair<Ref<Component>, const OperationInfo*>> receivers;
+    std::vector<Receiver> nested;
+    std::vector<Receiver>& receivers = firing ? nested : this->receivers;
+    struct Firing {
+        bool& flag;
+        bool was;
+        ~Firing() { flag = was; }
+    } firingScope{firing, firing};
+    firing = true;
+    receivers.clear();
+    const std::uint32_t revisionBefore = revision;
     for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
         Component& component = node.ComponentAt(i);
         if (component.Destroyed())
@@ -204,6 +237,8 @@ void Animator::Fire(const AnimationEvent& event)
         return;
     }
     for (auto& entry : receivers) {
+        if (revision != revisionBefore)
+            return; // the event itself may be gone
         // Not a structured binding: clang before 16 cannot capture one in a lambda.
         Component* component = entry.first.Get();
         const auto* operation = entry.second;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/animation/AnimationState.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 
 #include <cstdint>
@@ -9,9 +10,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Engine {
+
+struct OperationInfo;
 
 // The animation controller of a node: bool parameters, triggers, states played by name, layers with weights,
 // and animation events. It keeps what was set, for the game to read back and a renderer to show; triggers stay
@@ -64,6 +68,9 @@ private:
         float weight;
     };
 
+    using Receiver = std::pair<Ref<Component>, const OperationInfo*>;
+
+    const AnimationState* Current() const { return current < states.size() ? &states[current] : nullptr; }
     void Fire(const AnimationEvent& event);
     bool CheckLayer(int index) const;
 
@@ -74,9 +81,14 @@ private:
     std::map<std::string, std::string, std::less<>> triggerTransitions;
 
     std::string currentState;
+    std::size_t current = static_cast<std::size_t>(-1); // index of currentState in states
     double stateTime = 0;  // since the state began, not wrapped
     bool atStateStart = false; // the events at time 0 are still due
     std::uint32_t plays = 0; // tells an event loop that an event played another state
+    std::uint32_t revision = 0; // tells an event loop that an event changed the states it reads
+    // Reused by every event, so that firing one allocates nothing; a nested firing uses a list of its own.
+    std::vector<Receiver> receivers;
+    bool firing = false;
 };
 
 } // namespace Engine

@@ -59,7 +59,14 @@ public:
         return *this;
     }
 
-    void Clear() { handlers.reset(); }
+    // The list keeps its storage unless a raise holds it, so that subscribing again allocates nothing.
+    void Clear()
+    {
+        if (handlers && handlers.use_count() == 1)
+            handlers->clear();
+        else
+            handlers.reset();
+    }
     bool Empty() const { return !handlers || handlers->empty(); }
     std::size_t Count() const { return handlers ? handlers->size() : 0; }
     bool Contains(const Handler& handler) const

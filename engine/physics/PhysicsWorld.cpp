@@ -88,7 +88,7 @@ std::unique_ptr<btConvexInternalShape> BuildShape(const ShapeSize& size)
 } // namespace
 
 struct PhysicsWorld::Body final : ITransformWatcher {
-    Body(PhysicsWorld& world, Collider& collider, std::uint32_t id) : owner(world), collider(collider), id(id)
+    Body(PhysicsWorld& world, Collider& collider, std::uint32_t id) : owner(world), collider(&collider), id(id)
     {
         object.setUserPointer(this);
         object.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -96,28 +96,52 @@ struct PhysicsWorld::Body final : ITransformWatcher {
 
     void OnTransformChanged() override { owner.Queue(*this); }
     void OnLayerChanged() override { owner.Queue(*this); }
+    void OnComponentAdded() override { owner.Queue(*this); }
 
     PhysicsWorld& owner;
-    Collider& collider;
+    Collider* collider;
     std::uint32_t id;
     btCollisionObject object;
     std::unique_ptr<btConvexInternalShape> shape;
     ShapeSize built;
     int group = 0;
     int mask = 0;
+    // Some component on the node overrides a contact phase. Pairs of two deaf bodies never enter Bullet's pair
+    // cache, so resting colliders that nobody listens to cost nothing at all.
+    bool hears = false;
     bool inWorld = false;
     bool queued = false;
     bool synced = false;
 };
 
+// Bullet's own test of groups and masks, and then whether anybody would hear the pair.
+struct PhysicsWorld::HearingFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
+    {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const auto* first = static_cast<const Body*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer());
+        const auto* second = static_cast<const Body*>(static_cast<btCollisionObject*>(b->m_clientObject)->getUserPointer());
+        return first->hears || second->hears;
+    }
+};
+
 PhysicsWorld::PhysicsWorld(Scene& owner)
     : scene(owner),
+      hearingFilter(std::make_unique<HearingFilter>()),
       configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       world(std::make_unique<TriggerCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get()))
 {
     world->setForceUpdateAllAabbs(false);
+    // Exits delivered while a collider leaves make others leave: a few depths are ready before the first frame.
+    for (int depth = 0; depth < 4; ++depth) {
+        endedScratch.emplace_back().reserve(16);
+        componentScratch.emplace_back().reserve(8);
+    }
+    world->getPairCache()->setOverlapFilterCallback(hearingFilter.get());
     layerMasks.fill(~0u);
 }
 
@@ -132,9 +156,26 @@ void PhysicsWorld::Register(Collider& collider)
 {
     if (collider.world)
         return;
-    auto owned = std::make_unique<Body>(*this, collider, nextId++);
-    Body& body = *owned;
-    bodies.emplace(body.id, std::move(owned));
+    // A body that left is taken again with its map entry and its shape, so that an item going back and forth
+    // between a pool and the scene allocates nothing.
+    Body* reused = nullptr;
+    if (!spareBodies.empty()) {
+        auto entry = std::move(spareBodies.back());
+        spareBodies.pop_back();
+        reused = entry.mapped().get();
+        reused->collider = &collider;
+        reused->id = nextId++;
+        entry.key() = reused->id;
+        bodies.insert(std::move(entry));
+    } else {
+        auto owned = std::make_unique<Body>(*this, collider, nextId++);
+        reused = owned.get();
+        bodies.emplace(reused->id, std::move(owned));
+        // Room to keep every body when it leaves, so that leaving never allocates.
+        if (spareBodies.capacity() < bodies.size())
+            spareBodies.reserve(bodies.size() * 2);
+    }
+    Body& body = *reused;
     collider.world = this;
     collider.bodyId = body.id;
     collider.GetNode().AddTransformWatcher(&body);
@@ -149,9 +190,19 @@ void PhysicsWorld::Unregister(Collider& collider)
         return;
     const std::uint32_t id = collider.bodyId;
     // Its overlaps end now, and are delivered after the world no longer holds it, so that handlers see it gone.
-    std::vector<Pair> ended;
-    std::size_t write = 0;
-    for (Pair& pair : live) {
+    // Most colliders that leave touch nothing anybody hears: finding that out only reads the keys. A handler of
+    // these exits may make another collider leave, so each depth has a list of its own, kept for reuse.
+    if (endedDepth == endedScratch.size())
+        endedScratch.emplace_back();
+    std::vector<Pair>& ended = endedScratch[endedDepth++];
+    struct Release {
+        std::size_t& depth;
+        ~Release() { --depth; }
+    } release{endedDepth};
+    ended.clear();
+    std::size_t write = FirstLiveOf(id);
+    for (std::size_t read = write; read < live.size(); ++read) {
+        Pair& pair = live[read];
         if (!KeyHas(pair.key, id)) {
             live[write++] = std::move(pair);
             continue;
@@ -163,6 +214,7 @@ void PhysicsWorld::Unregister(Collider& collider)
     RemoveBody(*found->second);
     for (const Pair& pair : ended)
         Deliver(pair, EPhase::Exit);
+    ended.clear();
 }
 
 void PhysicsWorld::Forget(Collider& collider)
@@ -171,9 +223,18 @@ void PhysicsWorld::Forget(Collider& collider)
     if (collider.world != this || found == bodies.end())
         return;
     const std::uint32_t id = collider.bodyId;
-    live.erase(std::remove_if(live.begin(), live.end(), [id](const Pair& p) { return KeyHas(p.key, id); }),
+    live.erase(std::remove_if(live.begin() + static_cast<std::ptrdiff_t>(FirstLiveOf(id)), live.end(),
+                              [id](const Pair& p) { return KeyHas(p.key, id); }),
                live.end());
     RemoveBody(*found->second);
+}
+
+std::size_t PhysicsWorld::FirstLiveOf(std::uint32_t id) const
+{
+    for (std::size_t i = 0; i < live.size(); ++i)
+        if (KeyHas(live[i].key, id))
+            return i;
+    return live.size();
 }
 
 void PhysicsWorld::RemoveBody(Body& body)
@@ -184,11 +245,14 @@ void PhysicsWorld::RemoveBody(Body& body)
         synced.erase(std::find(synced.begin(), synced.end(), &body));
     if (body.inWorld)
         world->removeCollisionObject(&body.object);
-    body.collider.GetNode().RemoveTransformWatcher(&body);
-    body.collider.world = nullptr;
-    body.collider.bodyId = 0;
-    const std::uint32_t id = body.id; // erasing frees the body, key included
-    bodies.erase(id);
+    body.inWorld = false;
+    body.collider->GetNode().RemoveTransformWatcher(&body);
+    body.collider->world = nullptr;
+    body.collider->bodyId = 0;
+    body.group = body.mask = 0;
+    body.hears = body.queued = body.synced = false;
+    const std::uint32_t id = body.id; // the entry holds the body, key included
+    spareBodies.push_back(bodies.extract(id));
 }
 
 void PhysicsWorld::QueueSync(Collider& collider)
@@ -219,7 +283,7 @@ void PhysicsWorld::SyncQueued()
 void PhysicsWorld::Sync(Body& body)
 {
     ++syncCount;
-    const Collider& collider = body.collider;
+    const Collider& collider = *body.collider;
     const Node& node = collider.GetNode();
 
     ShapeSize size = SizeOf(collider, glm::abs(node.LossyScale()));
@@ -239,10 +303,15 @@ void PhysicsWorld::Sync(Body& body)
     const int layer = node.Layer() >= 0 && node.Layer() < Layers::kCount ? node.Layer() : 0;
     const int group = static_cast<int>(1u << layer);
     const int mask = MaskOf(layer);
-    if (body.inWorld && (group != body.group || mask != body.mask)) {
+    bool hears = false;
+    for (std::size_t i = 0; i < node.ComponentCount() && !hears; ++i)
+        hears = (node.ComponentAt(i).phases & Component::kContacts) != 0;
+    // Bullet filters when a pair is first found, so a change goes through a fresh insertion.
+    if (body.inWorld && (group != body.group || mask != body.mask || hears != body.hears)) {
         world->removeCollisionObject(&body.object);
         body.inWorld = false;
     }
+    body.hears = hears;
     if (body.inWorld) {
         world->updateSingleAabb(&body.object);
     } else {
@@ -301,8 +370,8 @@ void PhysicsWorld::Detect()
         } else {
             touches = IsLive(key);
         }
-        if (!touches || (!a->collider.isTrigger && !b->collider.isTrigger) ||
-            &a->collider.GetNode() == &b->collider.GetNode())
+        if (!touches || (!a->collider->isTrigger && !b->collider->isTrigger) ||
+            &a->collider->GetNode() == &b->collider->GetNode())
             continue;
         if (a->id > b->id)
             std::swap(a, b);
@@ -383,7 +452,16 @@ void PhysicsWorld::Deliver(const Pair& pair, EPhase phase)
 void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Collider>& self, const Ref<Collider>& other)
 {
     Collider* own = self.Get();
-    if (!own || !other || own->GetNode().Destroying())
+    if (!own || !other)
+        return;
+    const Node& node = own->GetNode();
+    const std::uint8_t bit = phase == EPhase::Enter  ? Component::kContactEnter
+                             : phase == EPhase::Stay ? Component::kContactStay
+                                                     : Component::kContactExit;
+    bool heard = false;
+    for (std::size_t i = 0; i < node.ComponentCount() && !heard; ++i)
+        heard = (node.ComponentAt(i).phases & bit) != 0;
+    if (!heard || node.Destroying())
         return;
 
     if (scratchDepth == componentScratch.size())
@@ -394,9 +472,9 @@ void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Colli
         ~Release() { --depth; }
     } release{scratchDepth};
     components.clear();
-    const Node& node = own->GetNode();
     for (std::size_t i = 0; i < node.ComponentCount(); ++i)
-        components.emplace_back(&node.ComponentAt(i));
+        if (node.ComponentAt(i).phases & bit)
+            components.emplace_back(&node.ComponentAt(i));
 
     for (const Ref<Component>& handle : components) {
         Collider* otherCollider = other.Get();
@@ -423,6 +501,8 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide)
 {
     if (layerA < 0 || layerA >= Layers::kCount || layerB < 0 || layerB >= Layers::kCount)
         throw ArgumentException("[PhysicsWorld] LAYER OUT OF RANGE");
+    if (LayersCollide(layerA, layerB) == collide)
+        return; // templates state their pairs every time they are instantiated
     if (collide) {
         layerMasks[layerA] |= 1u << layerB;
         layerMasks[layerB] |= 1u << layerA;
@@ -432,7 +512,7 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide)
     }
     // Bullet filters when a pair is first found, so the colliders of both layers go through a fresh insertion.
     for (auto& [id, body] : bodies) {
-        const int layer = body->collider.GetNode().Layer();
+        const int layer = body->collider->GetNode().Layer();
         if (layer == layerA || layer == layerB)
             Queue(*body);
     }
@@ -495,7 +575,7 @@ void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::uint32_t layerM
     std::sort(hits.found.begin(), hits.found.end(), [](const Body* x, const Body* y) { return x->id < y->id; });
     hits.found.erase(std::unique(hits.found.begin(), hits.found.end()), hits.found.end());
     for (Body* body : hits.found)
-        out.push_back(&body->collider);
+        out.push_back(body->collider);
 }
 
 } // namespace Engine

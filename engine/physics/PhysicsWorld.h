@@ -60,7 +60,8 @@ public:
     void OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask, std::vector<Collider*>& out);
 
     std::size_t ColliderCount() const { return bodies.size(); }
-    // Touching pairs as of the last step.
+    // Touching pairs as of the last step; a pair where no component on either node overrides a contact phase is
+    // never looked at, and does not count.
     std::size_t ContactCount() const { return live.size(); }
     // How many times a collider's placement has been copied into Bullet; resting colliders add nothing.
     std::uint64_t SyncCount() const { return syncCount; }
@@ -68,6 +69,7 @@ public:
 private:
     friend class Collider;
     struct Body;
+    struct HearingFilter;
     struct Pair {
         std::uint64_t key;
         Ref<Collider> first;
@@ -101,15 +103,20 @@ private:
     void DeliverEnter(std::uint64_t key);
     Pair* FindLive(std::uint64_t key);
     bool IsLive(std::uint64_t key) const;
+    // Index of the first live pair of the collider, or the count.
+    std::size_t FirstLiveOf(std::uint32_t id) const;
     int MaskOf(int layer) const;
 
     Scene& scene;
+    // Before Bullet's parts, so that it outlives the pair cache that calls it.
+    std::unique_ptr<HearingFilter> hearingFilter;
     std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btCollisionWorld> world;
 
     std::unordered_map<std::uint32_t, std::unique_ptr<Body>> bodies;
+    std::vector<std::unordered_map<std::uint32_t, std::unique_ptr<Body>>::node_type> spareBodies;
     std::uint32_t nextId = 1;
     std::vector<Body*> queued;  // to sync before the next detection
     std::vector<Body*> synced;  // synced since the last detection; their pairs are tested again
@@ -122,6 +129,8 @@ private:
     // Deliveries nest (a handler deactivates a collider), so each depth snapshots its components separately.
     std::deque<std::vector<Ref<Component>>> componentScratch;
     std::size_t scratchDepth = 0;
+    std::deque<std::vector<Pair>> endedScratch;
+    std::size_t endedDepth = 0;
     std::uint64_t syncCount = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace Engine {
 
@@ -12,10 +13,18 @@ class Node;
 class Routine;
 class Scene;
 
+namespace Detail {
+struct ComponentCast;
+// One address per component class: a component remembers the class it was created as.
+template <class T>
+inline constexpr char kComponentTypeKey = 0;
+} // namespace Detail
+
 // A behaviour attached to a node. The host calls the phases below, with exactly these names:
 // on creation, on activation, on start (once, before its first physics step and first frame), every physics
 // step, contact enter/stay/exit, every frame, after every frame, on deactivation, on destruction, on
-// application pause. A phase a component does not override costs nothing per frame.
+// application pause. A phase a component does not override costs nothing per frame, and contacts between two
+// nodes where nobody overrides a contact phase cost nothing per physics step.
 class Component : public Object {
 public:
     Node& GetNode() const { return *node; }
@@ -54,10 +63,21 @@ protected:
 private:
     friend class Node;
     friend class Scene;
+    friend class PhysicsWorld;
+    friend struct Detail::ComponentCast;
 
-    enum : std::uint8_t { kEveryFrame = 1, kAfterEveryFrame = 2, kEveryPhysicsStep = 4 };
+    enum : std::uint8_t {
+        kEveryFrame = 1,
+        kAfterEveryFrame = 2,
+        kEveryPhysicsStep = 4,
+        kContactEnter = 8,
+        kContactStay = 16,
+        kContactExit = 32,
+        kContacts = kContactEnter | kContactStay | kContactExit
+    };
 
     Node* node = nullptr;
+    const void* exactType = nullptr;
     std::uint8_t phases = 0;
     bool created = false;
     bool activated = false; // OnActivation was the last of the two delivered
@@ -67,6 +87,23 @@ private:
 };
 
 namespace Detail {
+// A dynamic_cast walks the class hierarchy comparing type names at every step. A component of exactly the class
+// asked for, or any other component when that class is final, is answered by comparing one address.
+struct ComponentCast {
+    template <class T>
+    static T* As(Component* component)
+    {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (component->exactType == &kComponentTypeKey<std::remove_cv_t<T>>)
+                return static_cast<T*>(component);
+            if constexpr (std::is_final_v<T>)
+                if (component->exactType)
+                    return nullptr;
+        }
+        return dynamic_cast<T*>(component);
+    }
+};
+
 // A phase counts as used when the class (or a base between it and Component) overrides it.
 template <class T>
 constexpr std::uint8_t PhasesOf()
@@ -78,6 +115,12 @@ constexpr std::uint8_t PhasesOf()
         mask |= 2;
     if constexpr (!std::is_same_v<decltype(&T::EveryPhysicsStep), void (Component::*)()>)
         mask |= 4;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactEnter), void (Component::*)(Collider&)>)
+        mask |= 8;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactStay), void (Component::*)(Collider&)>)
+        mask |= 16;
+    if constexpr (!std::is_same_v<decltype(&T::OnContactExit), void (Component::*)(Collider&)>)
+        mask |= 32;
     return mask;
 }
 } // namespace Detail

@@ -245,12 +245,15 @@ void Node::SetActive(bool value)
         scene->OnActiveInHierarchyChanged(*this, ActiveInHierarchy());
 }
 
-void Node::AttachComponent(std::unique_ptr<Component> component, std::uint8_t phases)
+void Node::AttachComponent(std::unique_ptr<Component> component, std::uint8_t phases, const void* exactType)
 {
     component->node = this;
     component->phases = phases;
+    component->exactType = exactType;
     Component& added = *component;
     components.push_back(std::move(component));
+    for (ITransformWatcher* watcher : watchers)
+        watcher->OnComponentAdded();
     scene->OnComponentAdded(added);
 }
 

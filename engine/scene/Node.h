@@ -21,6 +21,7 @@ public:
     virtual ~ITransformWatcher() = default;
     virtual void OnTransformChanged() = 0;
     virtual void OnLayerChanged() {}
+    virtual void OnComponentAdded() {}
 };
 
 // A node of the scene: placement relative to its parent, ordered children, an active flag, a physics layer and
@@ -120,7 +121,7 @@ public:
 private:
     friend class Scene;
 
-    void AttachComponent(std::unique_ptr<Component> component, std::uint8_t phases);
+    void AttachComponent(std::unique_ptr<Component> component, std::uint8_t phases, const void* exactType);
     void BeginSetupScope();
     void EndSetupScope();
     void MarkDirty();
@@ -156,7 +157,7 @@ T& Node::AddComponent(Args&&... args)
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& result = *component;
-    AttachComponent(std::move(component), Detail::PhasesOf<T>());
+    AttachComponent(std::move(component), Detail::PhasesOf<T>(), &Detail::kComponentTypeKey<T>);
     return result;
 }
 
@@ -180,7 +181,7 @@ template <class T>
 T* Node::GetComponent() const
 {
     for (const auto& component : components)
-        if (auto* found = dynamic_cast<T*>(component.get()); found && !component->Destroyed())
+        if (auto* found = Detail::ComponentCast::As<T>(component.get()); found && !component->Destroyed())
             return found;
     return nullptr;
 }
@@ -189,7 +190,7 @@ template <class T>
 void Node::GetComponents(std::vector<T*>& out) const
 {
     for (const auto& component : components)
-        if (auto* found = dynamic_cast<T*>(component.get()); found && !component->Destroyed())
+        if (auto* found = Detail::ComponentCast::As<T>(component.get()); found && !component->Destroyed())
             out.push_back(found);
 }
 

@@ -31,6 +31,7 @@ Scene::~Scene()
 
 Node& Scene::CreateNode(std::string name, Node* parent)
 {
+    ++nodesCreated;
     auto node = std::make_unique<Node>(*this, std::move(name));
     Node& result = *node;
     result.parent = parent;

@@ -90,6 +90,8 @@ public:
     float DeltaTime() const { return inPhysicsStep ? settings.fixedDeltaTime : deltaTime; }
     float FixedDeltaTime() const { return settings.fixedDeltaTime; }
     std::int64_t FrameCount() const { return frame; }
+    // Nodes created since the scene began; a frame that creates none runs on storage the scene already has.
+    std::uint64_t NodesCreated() const { return nodesCreated; }
 
     Random& GetRandom() { return random; }
     Layers& GetLayers() { return layers; }
@@ -186,6 +188,7 @@ private:
     double accumulator = 0;
     float deltaTime = 0;
     std::int64_t frame = 0;
+    std::uint64_t nodesCreated = 0;
     bool inPhysicsStep = false;
     bool rethrow = false;
     bool tearingDown = false;

@@ -1,5 +1,6 @@
 #include "engine/scene_data/SceneLoader.h"
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -89,15 +90,16 @@ LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, cons
 {
     SceneLoadContext context(scene, file, templates);
     LoadResult result;
+    std::vector<std::pair<int, int>> ignoredPairs;
     auto setup = scene.BeginSetup();
 
     if (!document.is_object()) {
         context.Error("expected an object with \"nodes\", found " + DescribeJson(document));
     } else {
         for (auto it = document.begin(); it != document.end(); ++it)
-            if (it.key() != "nodes" && it.key() != "layers") {
+            if (it.key() != "nodes" && it.key() != "layers" && it.key() != "ignoredLayerPairs") {
                 SceneLoadContext::Scope scope(context, it.key());
-                context.Error("unknown key (expected \"nodes\" or \"layers\")");
+                context.Error("unknown key (expected \"nodes\", \"layers\" or \"ignoredLayerPairs\")");
             }
         if (auto layers = document.find("layers"); layers != document.end()) {
             std::vector<std::string> names;
@@ -106,6 +108,25 @@ LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, cons
                 for (const auto& name : names)
                     if (scene.GetLayers().Define(name) < 0)
                         context.Error(fmt::format("no free layer for \"{}\"", name));
+        }
+        if (auto pairs = document.find("ignoredLayerPairs"); pairs != document.end()) {
+            std::vector<std::vector<std::string>> names;
+            SceneLoadContext::Scope scope(context, "ignoredLayerPairs");
+            if (FieldCodec<std::vector<std::vector<std::string>>>::Load(names, *pairs, context))
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    SceneLoadContext::Scope item(context, i);
+                    if (names[i].size() != 2) {
+                        context.Error("expected a pair of layer names");
+                        continue;
+                    }
+                    const int a = scene.GetLayers().NameToLayer(names[i][0]);
+                    const int b = scene.GetLayers().NameToLayer(names[i][1]);
+                    if (a < 0 || b < 0)
+                        context.Error(fmt::format("unknown layer \"{}\" (list it under \"layers\")",
+                                                  a < 0 ? names[i][0] : names[i][1]));
+                    else
+                        ignoredPairs.emplace_back(a, b);
+                }
         }
         auto nodes = document.find("nodes");
         if (nodes == document.end() || !nodes->is_array()) {
@@ -128,6 +149,9 @@ LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, cons
         return result;
     }
     result.roots = context.Roots();
+    // Before any collider of the document joins the world.
+    for (auto [a, b] : ignoredPairs)
+        scene.System<PhysicsWorld>().SetLayerCollision(a, b, false);
     setup.Finish();
     return result;
 }

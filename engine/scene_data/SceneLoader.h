@@ -27,6 +27,7 @@ struct [[nodiscard]] LoadResult {
 //     "scale": [1, 1, 1], "active": true, "layer": "trigger",
 //     "components": [{"type": "ItemCarrier", "fields": {"stack": "Player/Stack", ...}}],
 //     "children": [...]}]}
+// "ignoredLayerPairs": [["zombie", "zombie"]] lists pairs of the document's layers whose colliders never touch.
 // Rotations are Euler degrees. Paths name nodes of the same document, starting from a top node's name.
 // Every field of every component is set, and every reference resolved, before any "on creation" runs.
 class SceneLoader {

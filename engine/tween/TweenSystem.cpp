@@ -1,13 +1,42 @@
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Engine {
 
+TweenSystem::~TweenSystem()
+{
+    for (Sequence* sequence : sequences)
+        delete sequence;
+    for (void* memory : freeMemory)
+        ::operator delete(memory);
+}
+
 Ref<Sequence> TweenSystem::CreateSequence()
 {
-    sequences.push_back(std::unique_ptr<Sequence>(new Sequence(scene, scene.FrameCount())));
-    return sequences.back().get();
+    void* memory = nullptr;
+    if (freeMemory.empty()) {
+        memory = ::operator new(sizeof(Sequence));
+    } else {
+        memory = freeMemory.back();
+        freeMemory.pop_back();
+    }
+    Sequence* sequence = new (memory) Sequence(scene, scene.FrameCount());
+    if (!freeSteps.empty()) {
+        sequence->steps = std::move(freeSteps.back());
+        freeSteps.pop_back();
+    }
+    sequences.push_back(sequence);
+    return sequence;
+}
+
+void TweenSystem::Recycle(Sequence* sequence)
+{
+    sequence->steps.clear();
+    freeSteps.push_back(std::move(sequence->steps));
+    sequence->~Sequence();
+    freeMemory.push_back(sequence);
 }
 
 Ref<Sequence> TweenSystem::Play(Tween tween)
@@ -20,7 +49,7 @@ Ref<Sequence> TweenSystem::Play(Tween tween)
 std::size_t TweenSystem::PlayingCount() const
 {
     return static_cast<std::size_t>(
-        std::count_if(sequences.begin(), sequences.end(), [](const auto& s) { return !s->Destroyed(); }));
+        std::count_if(sequences.begin(), sequences.end(), [](const Sequence* s) { return !s->Destroyed(); }));
 }
 
 void TweenSystem::AfterRoutines(float deltaTime)
@@ -33,7 +62,14 @@ void TweenSystem::AfterRoutines(float deltaTime)
         if (!sequence.Destroyed() && sequence.createdFrame < frame)
             sequence.Advance(deltaTime);
     }
-    std::erase_if(sequences, [](const auto& s) { return s->Destroyed(); });
+    std::size_t kept = 0;
+    for (Sequence* sequence : sequences) {
+        if (sequence->Destroyed())
+            Recycle(sequence);
+        else
+            sequences[kept++] = sequence;
+    }
+    sequences.resize(kept);
 }
 
 } // namespace Engine

@@ -14,6 +14,9 @@ namespace Engine {
 class TweenSystem final : public ISceneSystem {
 public:
     explicit TweenSystem(Scene& scene) : scene(scene) {}
+    ~TweenSystem() override;
+    TweenSystem(const TweenSystem&) = delete;
+    TweenSystem& operator=(const TweenSystem&) = delete;
 
     Ref<Sequence> CreateSequence();
     // A sequence of that one tween.
@@ -25,8 +28,14 @@ public:
     void AfterRoutines(float deltaTime) override;
 
 private:
+    void Recycle(Sequence* sequence);
+
     Scene& scene;
-    std::vector<std::unique_ptr<Sequence>> sequences;
+    std::vector<Sequence*> sequences;
+    // A finished sequence leaves its memory and its list of steps for the next one: a zombie flashing red on
+    // every hit allocates nothing once the first few have played.
+    std::vector<void*> freeMemory;
+    std::vector<std::vector<Sequence::Step>> freeSteps;
 };
 
 } // namespace Engine

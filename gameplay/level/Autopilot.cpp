@@ -23,7 +23,12 @@ namespace {
 float FlatDistance(Engine::Vec3 a, Engine::Vec3 b) { return glm::length(Engine::Vec2(a.x - b.x, a.z - b.z)); }
 } // namespace
 
-void Autopilot::OnStart() { Gather(); }
+void Autopilot::OnStart()
+{
+    if (Engine::Node* own = area.Get())
+        wanderPoint = own->Position();
+    Gather();
+}
 
 // The places worth walking to: slots a carrier can touch (they have a collider of their own) and that belong to
 // no carrier, and the dumps. Dropped stacks and loose corpses come and go, so they are found as the bot thinks.
@@ -32,14 +37,21 @@ void Autopilot::Gather()
     pickupSlots.clear();
     dumps.clear();
     Engine::Scene& scene = GetScene();
-    std::vector<CarryableItemSlot*> slots;
-    std::vector<CarryableItemDump*> found;
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
-        Engine::Node& root = scene.Root(i);
-        if (root.GetComponent<DynamicStack>())
-            continue;
-        root.GetComponentsInChildren(slots, true);
-        root.GetComponentsInChildren(found, true);
+    std::vector<CarryableItemSlot*>& slots = slotsFound;
+    std::vector<CarryableItemDump*>& found = dumpsFound;
+    slots.clear();
+    found.clear();
+    if (Engine::Node* own = area.Get()) {
+        own->GetComponentsInChildren(slots, true);
+        own->GetComponentsInChildren(found, true);
+    } else {
+        for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+            Engine::Node& root = scene.Root(i);
+            if (root.GetComponent<DynamicStack>())
+                continue;
+            root.GetComponentsInChildren(slots, true);
+            root.GetComponentsInChildren(found, true);
+        }
     }
     for (CarryableItemSlot* slot : slots)
         if (!slot->IsItemCarrierSlot() && slot->GetNode().GetComponent<Engine::Collider>())
@@ -124,7 +136,8 @@ void Autopilot::Think()
     goal = next ? Engine::Ref<Engine::Node>(next) : Engine::Ref<Engine::Node>();
     if (!next && FlatDistance(at, wanderPoint) < 1.0f) {
         Engine::Random& random = GetScene().GetRandom();
-        wanderPoint = {random.Range(-8.0f, 8.0f), 0.0f, random.Range(-8.0f, 8.0f)};
+        const Engine::Vec3 centre = area ? area->Position() : Engine::Vec3(0);
+        wanderPoint = centre + Engine::Vec3(random.Range(-8.0f, 8.0f), 0.0f, random.Range(-8.0f, 8.0f));
     }
 }
 

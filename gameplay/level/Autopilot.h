@@ -30,6 +30,9 @@ public:
     Engine::Ref<Model::ItemCarrying::ItemCarrier> carrier;
     Engine::Ref<Model::ItemCarrying::ItemCarrier> wagon;
     Engine::Ref<DropStackAction> dropAction;
+    // The part of the scene the bot plays in, when the scene holds several: it takes slots and dumps only from
+    // there and wanders around it. Empty: the whole scene, around its origin.
+    Engine::Ref<Engine::Node> area;
     // Seconds between drops, while the column holds at least dropAtLeast items.
     float dropEvery = 45.0f;
     int dropAtLeast = 3;
@@ -50,6 +53,9 @@ private:
 
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemSlot>> pickupSlots;
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
+    // Kept between gatherings, so that one allocates nothing once the scene has been seen.
+    std::vector<Model::ItemCarrying::CarryableItemSlot*> slotsFound;
+    std::vector<Model::ItemCarrying::CarryableItemDump*> dumpsFound;
     Engine::Ref<Engine::Node> goal;
     Engine::Vec3 wanderPoint{0};
     float sinceThought = 0;

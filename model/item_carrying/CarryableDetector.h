@@ -18,7 +18,7 @@ class ItemCarrier;
 // On a carrier's trigger volume: turns contacts with slots, dumps, other carriers, dropped stacks and loose
 // items into grabbing items into the carrier's stack or handing its items over. Grabbing takes one item per
 // contact call; handing over moves a whole batch.
-class CarryableDetector : public Engine::Component {
+class CarryableDetector final : public Engine::Component {
 public:
     // Settings, set by the scene data.
     Engine::Ref<ItemCarrier> carrier;

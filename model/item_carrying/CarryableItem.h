@@ -13,7 +13,7 @@ namespace Model::ItemCarrying {
 
 // One per item instance, on its root node. The item is in at most one place at a time; its view follows
 // CurrentSlot and reports the end of each move through Displaced and Placed.
-class CarryableItem : public Engine::Component {
+class CarryableItem final : public Engine::Component {
 public:
     // Settings, set by the scene data.
     ECarryable itemType = ECarryable::Corpse;

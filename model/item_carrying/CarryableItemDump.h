@@ -16,7 +16,7 @@ namespace Model::ItemCarrying {
 // A place that takes items, a given number more or without limit, and on each item's arrival releases it
 // and returns it to its pool. Never occupied: any number of items can belong to it between acceptance and
 // arrival.
-class CarryableItemDump : public Engine::Component, public ISlot {
+class CarryableItemDump final : public Engine::Component, public ISlot {
 public:
     // Settings, set by the scene data.
     std::vector<ECarryable> targetItemTypes;

@@ -18,7 +18,7 @@ class ItemStack;
 // On the root of a dropped stack: fills its stack with new items of the dropped or saved types, keeps the
 // contents record (the type names of the occupied slots, bottom first, joined by ",") under its serializer's
 // key, and removes itself once carriers have taken everything.
-class DynamicStack : public Engine::Component {
+class DynamicStack final : public Engine::Component {
 public:
     // Settings, set by the template's data. Without a serializer nothing is saved or restored.
     Engine::Ref<Abstract::IPersistentStateSerializer> serializer;

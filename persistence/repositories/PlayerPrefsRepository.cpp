@@ -3,6 +3,7 @@
 #include "engine/core/Errors.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace Persistence::Repositories {
 
@@ -11,7 +12,9 @@ using DataAccessObjects::TypeDescriptor;
 
 namespace {
 
-std::string TypeEntryKey(const std::string& key) { return key + "_DataType"; }
+constexpr std::string_view kTypeEntrySuffix = "_DataType";
+
+std::string TypeEntryKey(const std::string& key) { return key + std::string(kTypeEntrySuffix); }
 
 } // namespace
 
@@ -33,7 +36,10 @@ void PlayerPrefsRepository::Set(const std::string& key, const RepositoryDAO& rec
         store.SetString(key, data.AsString());
     else if (data.IsBool())
         store.SetInt(key, data.AsBool() ? 1 : 0);
-    store.SetString(TypeEntryKey(key), record.DataType->FullName());
+    // Every accept and free writes here: the key's buffer is kept, so a save allocates nothing.
+    typeKeyBuffer.assign(key);
+    typeKeyBuffer += kTypeEntrySuffix;
+    store.SetString(typeKeyBuffer, record.DataType->FullName());
 }
 
 RepositoryDAO PlayerPrefsRepository::Get(const std::string& key) const

@@ -36,6 +36,7 @@ private:
     RepositoryDAO Read(const std::string& key, const std::string& typeName) const;
 
     Engine::IPreferenceStore& store;
+    std::string typeKeyBuffer;
 };
 
 } // namespace Persistence::Repositories

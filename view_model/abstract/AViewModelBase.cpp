@@ -13,6 +13,34 @@ std::string DuplicateKeyMessage(const std::string& key)
 {
     return "An item with the same key has already been added. Key: " + key;
 }
+
+template <class Map, class Value>
+void Insert(Map& map, std::vector<typename Map::node_type>& spare, const std::string& key, Value&& value)
+{
+    if (spare.empty()) {
+        // Room for the entries a cleanup gives back, taken now while the view model is set up for the first time.
+        if (spare.capacity() == 0)
+            spare.reserve(4);
+        map.emplace(key, std::forward<Value>(value));
+        return;
+    }
+    typename Map::node_type entry = std::move(spare.back());
+    spare.pop_back();
+    entry.key() = key;
+    entry.mapped() = std::forward<Value>(value);
+    map.insert(std::move(entry));
+}
+
+template <class Map>
+void Empty(Map& map, std::vector<typename Map::node_type>& spare)
+{
+    if (spare.capacity() < spare.size() + map.size())
+        spare.reserve(spare.size() + map.size());
+    while (!map.empty()) {
+        spare.push_back(map.extract(map.begin()));
+        spare.back().mapped() = typename Map::mapped_type{};
+    }
+}
 } // namespace
 
 std::string_view AViewModelBase::TypeName() const
@@ -81,10 +109,10 @@ void AViewModelBase::PublishObservable(const std::string& key,
         LogKeyProblem("[ViewModelBase] Exposed observables list already has a key \"", key);
         throw Engine::ArgumentException(DuplicateKeyMessage(key));
     }
-    observables.emplace(key, observable);
+    Insert(observables, spareObservables, key, observable);
 }
 
-void AViewModelBase::UnpublishObservables() { observables.clear(); }
+void AViewModelBase::UnpublishObservables() { Empty(observables, spareObservables); }
 
 bool AViewModelBase::FindObservable(const std::string& key,
                                     Model::Observable::IObjectObservableProperty*& found) const
@@ -111,7 +139,7 @@ void AViewModelBase::PublishCommand(const std::string& key, CommandDelegate comm
         LogKeyProblem("[ViewModelBase] Exposed commands list already has a key \"", key);
         throw Engine::ArgumentException(DuplicateKeyMessage(key));
     }
-    commands.emplace(key, std::move(command));
+    Insert(commands, spareCommands, key, std::move(command));
 }
 
 void AViewModelBase::PublishCommandWithArguments(const std::string& key, CommandWithArgsDelegate command)
@@ -120,13 +148,13 @@ void AViewModelBase::PublishCommandWithArguments(const std::string& key, Command
         LogKeyProblem("[ViewModelBase] Exposed commands with arguments list already has a key \"", key);
         throw Engine::ArgumentException(DuplicateKeyMessage(key));
     }
-    commandsWithArguments.emplace(key, std::move(command));
+    Insert(commandsWithArguments, spareCommandsWithArguments, key, std::move(command));
 }
 
 void AViewModelBase::UnpublishCommands()
 {
-    commands.clear();
-    commandsWithArguments.clear();
+    Empty(commands, spareCommands);
+    Empty(commandsWithArguments, spareCommandsWithArguments);
 }
 
 CommandDelegate AViewModelBase::GetCommand(const std::string& key) const

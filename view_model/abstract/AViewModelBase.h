@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace ViewModel::Abstract {
 
@@ -79,9 +80,18 @@ private:
     bool initialized = false;
     Engine::Ref<IViewModelBase> parentVM;
     std::shared_ptr<::ViewModel::Abstract::LifetimeController> lifetimeController;
-    std::unordered_map<std::string, Model::Observable::IObjectObservableProperty*> observables;
-    std::unordered_map<std::string, CommandDelegate> commands;
-    std::unordered_map<std::string, CommandWithArgsDelegate> commandsWithArguments;
+    using ObservableMap = std::unordered_map<std::string, Model::Observable::IObjectObservableProperty*>;
+    using CommandMap = std::unordered_map<std::string, CommandDelegate>;
+    using CommandWithArgumentsMap = std::unordered_map<std::string, CommandWithArgsDelegate>;
+
+    ObservableMap observables;
+    CommandMap commands;
+    CommandWithArgumentsMap commandsWithArguments;
+    // Entries unpublished by a cleanup, kept for the next initialization: a view model that is initialized
+    // and cleaned up over and over (an item's, every time it leaves its pool) allocates nothing after the first.
+    std::vector<ObservableMap::node_type> spareObservables;
+    std::vector<CommandMap::node_type> spareCommands;
+    std::vector<CommandWithArgumentsMap::node_type> spareCommandsWithArguments;
 };
 
 template <class Target, class Source>

@@ -449,3 +449,49 @@ TEST_F(PhysicsWorldTest, OverlapSphereFindsCollidersOfTheMaskAsTheyStandNow)
     Step(); // the query's sync still counts as a move for the step
     EXPECT_EQ(Take(), (Log{"A enter C", "C enter A"}));
 }
+
+// Rack slots and the corpses on them overlap by the thousand and nobody on them listens: such pairs must not be
+// found, kept or delivered, yet a listener added later hears the overlap that was there all along.
+TEST_F(PhysicsWorldTest, PairsNobodyListensToAreNotKeptUntilAListenerArrives)
+{
+    auto deaf = [&](const std::string& name, Vec3 position) -> Node& {
+        Node& node = scene.CreateNode(name);
+        node.SetPosition(position);
+        node.AddComponent<Collider>();
+        return node;
+    };
+    deaf("Slot", Vec3(0));
+    Node& corpse = deaf("Corpse", Vec3(0.3f, 0, 0));
+    Node& listener = Trigger("Detector", Vec3(5, 0, 0));
+    Step();
+    Step();
+    EXPECT_EQ(World().ContactCount(), 0u);
+
+    listener.SetPosition(Vec3(0.2f, 0, 0));
+    Step();
+    EXPECT_EQ(Take(), (Log{"Detector enter Slot", "Detector enter Corpse"}));
+    EXPECT_EQ(World().ContactCount(), 2u);
+
+    corpse.AddComponent<ContactSpy>().log = &log;
+    Step();
+    EXPECT_EQ(Take(), (Log{"Corpse enter Slot", "Detector stay Slot", "Corpse stay Detector", "Detector stay Corpse"}));
+}
+
+// A collider that leaves takes up its old body when it comes back, and joins the order as a newcomer.
+TEST_F(PhysicsWorldTest, AColliderThatComesBackJoinsAsNewAndHearsItsOverlapsAgain)
+{
+    Node& a = Trigger("A", Vec3(0));
+    Trigger("B", Vec3(0.5f, 0, 0));
+    Step();
+    EXPECT_EQ(Take(), (Log{"A enter B", "B enter A"}));
+
+    a.SetActive(false);
+    EXPECT_EQ(Take(), (Log{"A exit B", "B exit A"}));
+    Step();
+    a.SetActive(true);
+    Step();
+    EXPECT_EQ(Take(), (Log{"B enter A", "A enter B"}));
+    Step();
+    EXPECT_EQ(Take(), (Log{"B stay A", "A stay B"}));
+    EXPECT_EQ(World().ColliderCount(), 2u);
+}

@@ -1,3 +1,4 @@
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene_data/FieldCodec.h"
@@ -177,7 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownNodeKey", R"({"nodes": [{"name": "A", "colour": 1}]})",
                 "bad.json: /nodes/0/colour: unknown node key (expected name, position, rotation, scale, active, "
                 "layer, components, children)"},
-        BadCase{"NoNodes", R"({"things": []})", "bad.json: /things: unknown key (expected \"nodes\" or \"layers\")"}),
+        BadCase{"IgnoredPairOfOne", R"({"layers": ["zombie"], "ignoredLayerPairs": [["zombie"]], "nodes": []})",
+                "bad.json: /ignoredLayerPairs/0: expected a pair of layer names"},
+        BadCase{"IgnoredPairUnknownLayer",
+                R"({"layers": ["zombie"], "ignoredLayerPairs": [["zombie", "ghost"]], "nodes": []})",
+                "bad.json: /ignoredLayerPairs/0: unknown layer \"ghost\" (list it under \"layers\")"},
+        BadCase{"NoNodes", R"({"things": []})",
+                "bad.json: /things: unknown key (expected \"nodes\", \"layers\" or \"ignoredLayerPairs\")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderFixture, CheckReportsWithoutRunningAnyLifecycle)
@@ -253,4 +260,18 @@ TEST_F(LoaderFixture, EventArgumentBeyondTheIntRangeIsNotWrapped)
     Engine::Node& node = *scene.Find("A");
     EXPECT_THROW(node.GetComponent<Sample>()->onPoke.Raise(), Engine::InvalidCastException);
     EXPECT_EQ(node.GetComponent<Target>()->hits, 0);
+}
+
+TEST_F(LoaderFixture, IgnoredLayerPairsStopCollidingOnlyOnceTheDocumentLoads)
+{
+    const auto document = nlohmann::json::parse(
+        R"({"layers": ["zombie", "trigger"], "ignoredLayerPairs": [["zombie", "zombie"]], "nodes": []})");
+    const int zombie = scene.GetLayers().Define("zombie");
+    const int trigger = scene.GetLayers().Define("trigger");
+    EXPECT_TRUE(loader.Check(document, "level.json").empty());
+    EXPECT_TRUE(scene.System<Engine::PhysicsWorld>().LayersCollide(zombie, zombie));
+
+    ASSERT_TRUE(loader.Load(scene, document, "level.json").Ok());
+    EXPECT_FALSE(scene.System<Engine::PhysicsWorld>().LayersCollide(zombie, zombie));
+    EXPECT_TRUE(scene.System<Engine::PhysicsWorld>().LayersCollide(zombie, trigger));
 }

@@ -74,3 +74,27 @@ TEST(TweenSystem, ExceptionFromAnEndStepIsLoggedAndOtherSequencesGoOn)
     EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"[Scene] Exception in scene (tween end step): broken"}));
     EXPECT_EQ(node.LocalScale(), Vec3(0));
 }
+
+// A finished sequence's memory and steps go to the next one: the old handle must not come back to life in it,
+// and the new one must start with no steps of the old.
+TEST(TweenSystem, AReusedSequenceIsNewToItsHandlesAndItsSteps)
+{
+    Engine::Scene scene;
+    scene.SetRethrowExceptions(true);
+    auto& tweens = scene.System<Engine::TweenSystem>();
+    Engine::Node& node = scene.CreateNode("Node");
+    std::vector<std::string> log;
+    Ref<Sequence> first = tweens.Play(Tween::Scale(node, Vec3(2), 0.1f, EEase::Linear));
+    first->AppendCallback([&] { log.push_back("first"); });
+    scene.Step(0.2f);
+    ASSERT_FALSE(first);
+
+    Ref<Sequence> second = tweens.CreateSequence();
+    second->AppendCallback([&] { log.push_back("second"); });
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    scene.Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FLOAT_EQ(node.LocalScale().x, 2.0f);
+    EXPECT_FALSE(second);
+}

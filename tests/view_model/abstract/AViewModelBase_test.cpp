@@ -253,6 +253,7 @@ TEST_F(ViewModelFixture, CleanupNotifiesWhileHoldersLiveThenUnpublishesEverythin
     vm->Initialize();
     EXPECT_TRUE(vm->GetObservable("Delay index", held));
     EXPECT_TRUE(vm->GetCommand("Placed"));
+    vm->OnCleanedUp.Clear(); // the handler writes to this test's locals, which the fixture's teardown outlives
 }
 
 TEST_F(ViewModelFixture, TearDownAndPollObservableNeedTheRightKindAndIgnoreEmptyReferences)
