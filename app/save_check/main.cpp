@@ -59,7 +59,7 @@ int main(int argc, char** argv)
 {
     std::string savePath, levelPath, assetsPath, countsPath;
     CLI::App cli{"Checks that a Gravekeeper save can be restored as it stands."};
-    cli.add_option("--save", savePath, "The save file to check")->required()->check(CLI::ExistingFile);
+    cli.add_option("--save", savePath, "The save file to check")->required();
     cli.add_option("--level", levelPath, "Level the save belongs to (default: the game's level)");
     cli.add_option("--assets", assetsPath, "Folder of the game's assets");
     cli.add_option("--counts", countsPath, "Dump counts of the previous check; rewritten with this one's");
@@ -67,6 +67,16 @@ int main(int argc, char** argv)
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return cli.exit(error) == 0 ? 0 : 2;
+    }
+
+    // A game killed before it created its save left nothing to lose, unless an earlier check saw one.
+    if (!fs::exists(savePath)) {
+        if (!countsPath.empty() && !ReadCounts(countsPath).empty()) {
+            fmt::print("{}: the save is gone\n", savePath);
+            return 1;
+        }
+        fmt::print("{}: consistent: no save yet\n", savePath);
+        return 0;
     }
 
     const fs::path folder = fs::temp_directory_path() / fmt::format("gravekeeper-save-check-{}", getpid());
