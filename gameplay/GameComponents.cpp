@@ -4,11 +4,14 @@
 #include "gameplay/CombatRegistration.h"
 #include "gameplay/MovementRegistration.h"
 #include "gameplay/SceneReactionRegistration.h"
+#include "gameplay/level/LevelRegistration.h"
 #include "model/item_carrying/ItemCarryingRegistration.h"
 #include "model/physics/verlet/VerletRegistration.h"
 #include "model/prefab_management/PrefabManagementRegistration.h"
 #include "persistence/PersistenceRegistration.h"
+#include "view/AnimatedViewRegistration.h"
 #include "view/WheelViewRegistration.h"
+#include "view_model/ViewModelRegistration.h"
 
 namespace Gameplay {
 
@@ -22,7 +25,10 @@ void RegisterGameComponents()
     RegisterMovementComponents();
     RegisterCombatComponents();
     RegisterSceneReactionComponents();
+    RegisterLevelComponents();
     View::RegisterWheelViewComponents();
+    ViewModel::RegisterViewModelComponents();
+    View::RegisterAnimatedViewComponents();
 }
 
 } // namespace Gameplay

@@ -2,6 +2,7 @@
 
 #include "engine/inject/Container.h"
 #include "engine/scene_data/FieldCodec.h"
+#include "model/item_carrying/AdjustableSlotPositions.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
@@ -55,6 +56,9 @@ void RegisterItemCarryingComponents()
         .Field("recepients", &CarryableItemSpawner::recepients);
     registry.Register<StackSpawner>().Field("spawner", &StackSpawner::spawner);
     registry.Register<CarryableItemOnDemandSpawner>().Field("recepients", &CarryableItemOnDemandSpawner::recepients);
+    registry.Register<AdjustableSlotPositions>()
+        .Field("stack", &AdjustableSlotPositions::stack)
+        .Field("defaultHeight", &AdjustableSlotPositions::defaultHeight);
     registry.Register<DynamicStack>()
         .Field("serializer", &DynamicStack::serializer)
         .Field("spawner", &DynamicStack::spawner)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/inject/Inject.h"
+#include "engine/scene/Component.h"
+#include "engine/time/Routine.h"
+#include "model/item_carrying/ECarryable.h"
+
+class PoolingSystem;
+
+namespace Gameplay {
+
+// A killed zombie leaves a corpse on the ground for the gravekeeper to carry, then its body goes.
+class CorpseDrop : public Engine::Component {
+public:
+    Model::ItemCarrying::ECarryable itemType = Model::ItemCarrying::ECarryable::Corpse;
+    float removeAfter = 1.5f;
+
+    // Filled by the dependency container.
+    Engine::Inject<PoolingSystem> poolingSystem;
+
+    void Drop();
+
+private:
+    Engine::Routine RemoveLater();
+    bool dropped = false;
+};
+
+} // namespace Gameplay

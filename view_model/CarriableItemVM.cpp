@@ -1,0 +1,67 @@
+#include "view_model/CarriableItemVM.h"
+
+#include "engine/core/Log.h"
+#include "model/item_carrying/CarryableItem.h"
+
+#include <string>
+
+namespace ViewModel {
+
+using Model::ItemCarrying::CarryableItem;
+using Model::ItemCarrying::ISlot;
+
+void CarriableItemVM::Initialize()
+{
+    lastSlot = std::make_shared<SlotHolder>(nullptr);
+    newSlot = std::make_shared<SlotHolder>(nullptr);
+
+    CarryableItem* item = carryableItem.Get();
+    delayIndex = item ? item->DelayIndex() : nullptr;
+    if (!delayIndex)
+        Engine::Log::Error("[CarriableItemVM] COULD NOT OBTAIN DelayIndex", this);
+    if (item)
+        item->OnCurrentSlotChanged.Add<&CarriableItemVM::UpdateSlotData>(this);
+
+    PublishObservable(std::string(kLastSlotKey), lastSlot.get());
+    PublishObservable(std::string(kNewSlotKey), newSlot.get());
+    PublishObservable(std::string(kDelayIndexKey),
+                      dynamic_cast<Model::Observable::IObjectObservableProperty*>(delayIndex.get()));
+    PublishCommand(std::string(kPlacedKey), Abstract::CommandDelegate::Bind<&CarriableItemVM::Placed>(this));
+    PublishCommandWithArguments(std::string(kDisplacedKey),
+                                Abstract::CommandWithArgsDelegate::Bind<&CarriableItemVM::Displaced>(this));
+    AViewModelBase::Initialize();
+}
+
+void CarriableItemVM::Cleanup()
+{
+    AViewModelBase::Cleanup();
+    if (CarryableItem* item = carryableItem.Get())
+        item->OnCurrentSlotChanged.Remove<&CarriableItemVM::UpdateSlotData>(this);
+    TearDownObservable(lastSlot);
+    TearDownObservable(newSlot);
+    TearDownObservable(delayIndex);
+}
+
+void CarriableItemVM::UpdateSlotData(ISlot* currentSlot)
+{
+    if (!lastSlot || !newSlot)
+        return; // not initialized: nobody presents the item
+    if (ISlot* previous = newSlot->Value())
+        lastSlot->SetValue(previous);
+    newSlot->SetValue(currentSlot);
+}
+
+void CarriableItemVM::Placed()
+{
+    if (CarryableItem* item = carryableItem.Get())
+        item->Placed();
+}
+
+void CarriableItemVM::Displaced(const std::vector<Engine::Value>& args)
+{
+    ISlot* previousSlot = args.empty() ? nullptr : args[0].AsObjectOf<ISlot>();
+    if (CarryableItem* item = carryableItem.Get())
+        item->Displaced(previousSlot);
+}
+
+} // namespace ViewModel

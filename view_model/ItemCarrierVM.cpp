@@ -1,0 +1,25 @@
+#include "view_model/ItemCarrierVM.h"
+
+#include "model/item_carrying/ItemCarrier.h"
+#include "model/observable/IObjectObservableProperty.h"
+
+#include <string>
+
+namespace ViewModel {
+
+void ItemCarrierVM::Initialize()
+{
+    Model::ItemCarrying::ItemCarrier* carrier = itemCarrier.Get();
+    carriesItems = carrier ? carrier->CarriesItems() : nullptr;
+    PublishObservable(std::string(kCarriesItemsKey),
+                      dynamic_cast<Model::Observable::IObjectObservableProperty*>(carriesItems.get()));
+    AViewModelBase::Initialize();
+}
+
+void ItemCarrierVM::Cleanup()
+{
+    AViewModelBase::Cleanup();
+    TearDownObservable(carriesItems);
+}
+
+} // namespace ViewModel
