@@ -14,15 +14,14 @@
 #include "model/prefab_management/ObjectsFactory.h"
 
 #include <charconv>
-#include <exception>
 #include <vector>
 
 namespace Model::ItemCarrying {
 
 namespace {
 
-// The whole piece must be a decimal int; white space around it and a sign are allowed, as the saved format's
-// reader has always allowed them.
+// The whole piece must be a decimal int; surrounding white space and a sign are allowed, as the host's integer
+// parsing allows them.
 bool ParseIndex(std::string_view text, std::int32_t& index)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
