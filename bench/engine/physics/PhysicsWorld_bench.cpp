@@ -98,6 +98,6 @@ void PhysicsStepRestingAndMoving(benchmark::State& state)
     }
     Run(state, scene, movers);
 }
-BENCHMARK(PhysicsStepRestingAndMoving)->Args({10000, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(PhysicsStepRestingAndMoving)->Args({10000, 100})->Args({20000, 100})->Unit(benchmark::kMillisecond);
 
 } // namespace
