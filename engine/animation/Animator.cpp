@@ -18,6 +18,7 @@ Animator::Animator() { layers.push_back({std::string(kBaseLayer), 1.0f}); }
 
 void Animator::AddState(AnimationState state)
 {
+    Wake();
     ++revision;
     if (!state.events.empty() && receivers.capacity() == 0)
         receivers.reserve(4); // now, while the scene is set up, rather than at the first event
@@ -80,6 +81,7 @@ bool Animator::IsTriggerSet(std::string_view name) const { return triggers.conta
 
 void Animator::Play(std::string_view stateName)
 {
+    Wake();
     const AnimationState* state = FindState(stateName);
     if (!state) {
         Log::Error(fmt::format("[Animator] State \"{}\" could not be found", stateName), this);
@@ -97,9 +99,62 @@ float Animator::StateTime() const
     const AnimationState* state = Current();
     if (!state)
         return 0;
+    const double time = CurrentStateTime();
     if (state->loop && state->length > 0)
-        return static_cast<float>(std::fmod(stateTime, static_cast<double>(state->length)));
-    return static_cast<float>(stateTime);
+        return static_cast<float>(std::fmod(time, static_cast<double>(state->length)));
+    return static_cast<float>(time);
+}
+
+bool Animator::NothingDue() const
+{
+    const AnimationState* state = Current();
+    return !state || (state->events.empty() && (state->loop || state->next.empty()) && !atStateStart);
+}
+
+double Animator::CurrentStateTime() const
+{
+    if (!restClockRunning)
+        return stateTime;
+    const double time = stateTime + (GetScene().Time() - restingSince);
+    const AnimationState* state = Current();
+    return state && !state->loop ? std::min(time, static_cast<double>(std::max(state->length, 0.0f))) : time;
+}
+
+void Animator::Rest()
+{
+    if (resting)
+        return;
+    resting = true;
+    restClockRunning = true;
+    restingSince = GetScene().Time();
+    SetEveryFrameEnabled(false);
+}
+
+void Animator::Wake()
+{
+    if (!resting)
+        return;
+    stateTime = CurrentStateTime();
+    resting = false;
+    restClockRunning = false;
+    SetEveryFrameEnabled(true);
+}
+
+void Animator::OnActivation()
+{
+    if (resting) {
+        restClockRunning = true;
+        restingSince = GetScene().Time();
+    }
+}
+
+// An inactive animator's time stands still, as it would if "every frame" still called it.
+void Animator::OnDeactivation()
+{
+    if (restClockRunning) {
+        stateTime = CurrentStateTime();
+        restClockRunning = false;
+    }
 }
 
 int Animator::AddLayer(std::string name, float weight)
@@ -143,13 +198,19 @@ float Animator::GetLayerWeight(int index) const
     return CheckLayer(index) ? layers[static_cast<std::size_t>(index)].weight : 0.0f;
 }
 
-void Animator::EveryFrame() { Advance(GetScene().DeltaTime()); }
+void Animator::EveryFrame()
+{
+    Advance(GetScene().DeltaTime());
+    if (NothingDue() && IsActive())
+        Rest();
+}
 
 // An event fires once each time the state's time passes it: once for a state that plays through, once per pass
 // for a looping one. Events at time 0 fire as the state begins. They fire in time order, ties in the order the
 // state lists them; each one is found as the first due after the last fired, so firing needs no list.
 void Animator::Advance(float seconds)
 {
+    Wake();
     const AnimationState* state = Current();
     if (!state)
         return;

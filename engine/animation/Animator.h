@@ -60,7 +60,11 @@ public:
 
     // Moves the current state on by that many seconds and fires the events it passes, in time order.
     void Advance(float seconds);
+    // A state with nothing due (a loop without events, or one that stays on its last moment) leaves "every frame":
+    // its time goes on by the scene's clock, so thousands of resting animators cost nothing per frame.
     void EveryFrame() override;
+    void OnActivation() override;
+    void OnDeactivation() override;
 
 private:
     struct Layer {
@@ -71,6 +75,11 @@ private:
     using Receiver = std::pair<Ref<Component>, const OperationInfo*>;
 
     const AnimationState* Current() const { return current < states.size() ? &states[current] : nullptr; }
+    bool NothingDue() const;
+    // stateTime with the time spent resting added.
+    double CurrentStateTime() const;
+    void Rest();
+    void Wake();
     void Fire(const AnimationEvent& event);
     bool CheckLayer(int index) const;
 
@@ -84,6 +93,9 @@ private:
     std::size_t current = static_cast<std::size_t>(-1); // index of currentState in states
     double stateTime = 0;  // since the state began, not wrapped
     bool atStateStart = false; // the events at time 0 are still due
+    bool resting = false;
+    bool restClockRunning = false; // resting and active: the scene's time counts
+    double restingSince = 0;
     std::uint32_t plays = 0; // tells an event loop that an event played another state
     std::uint32_t revision = 0; // tells an event loop that an event changed the states it reads
     // Reused by every event, so that firing one allocates nothing; a nested firing uses a list of its own.

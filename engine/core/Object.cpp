@@ -8,12 +8,6 @@
 
 namespace Engine {
 
-std::vector<std::uint32_t>& ObjectTable::entries()
-{
-    static std::vector<std::uint32_t> table(1, 0);
-    return table;
-}
-
 std::vector<std::uint32_t>& ObjectTable::freeList()
 {
     static std::vector<std::uint32_t> list;

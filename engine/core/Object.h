@@ -21,7 +21,12 @@ public:
     }
 
 private:
-    static std::vector<std::uint32_t>& entries();
+    // Inline: every handle's check reads it.
+    static std::vector<std::uint32_t>& entries()
+    {
+        static std::vector<std::uint32_t> table(1, 0);
+        return table;
+    }
     static std::vector<std::uint32_t>& freeList();
 };
 

@@ -136,6 +136,10 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
       world(std::make_unique<TriggerCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get()))
 {
     world->setForceUpdateAllAabbs(false);
+    // Thousands of resting colliders sit in the broadphase's tree of fixed proxies: re-balancing a share of it
+    // every step costs more than the balance saves, and grows with the level.
+    auto& tree = static_cast<btDbvtBroadphase&>(*broadphase);
+    tree.m_fupdates = 0;
     // Exits delivered while a collider leaves make others leave: a few depths are ready before the first frame.
     for (int depth = 0; depth < 4; ++depth) {
         endedScratch.emplace_back().reserve(16);

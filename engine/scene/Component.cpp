@@ -13,6 +13,8 @@ void Component::StartRoutine(Routine routine) { GetScene().Routines().Start(*thi
 
 void Component::StopAllRoutines() { GetScene().Routines().StopAll(*this); }
 
+void Component::SetEveryFrameEnabled(bool enabled) { GetScene().SetEveryFrame(*this, enabled); }
+
 void Component::CallLater(std::string_view operation, float seconds) { GetScene().ScheduleCall(*this, operation, seconds); }
 
 } // namespace Engine

@@ -11,6 +11,7 @@ namespace Engine {
 class Collider;
 class Node;
 class Routine;
+class RoutineScheduler;
 class Scene;
 
 namespace Detail {
@@ -60,10 +61,15 @@ public:
 protected:
     Component() = default;
 
+    // A component whose class has "every frame" may leave that phase while it has nothing to do, so that a
+    // crowd of resting components costs nothing per frame, and come back when it has work again.
+    void SetEveryFrameEnabled(bool enabled);
+
 private:
     friend class Node;
     friend class Scene;
     friend class PhysicsWorld;
+    friend class RoutineScheduler;
     friend struct Detail::ComponentCast;
 
     enum : std::uint8_t {
@@ -78,6 +84,8 @@ private:
 
     Node* node = nullptr;
     const void* exactType = nullptr;
+    // Routines of this component listed by the scheduler: stopping a component that has none looks at no list.
+    std::uint32_t routineCount = 0;
     std::uint8_t phases = 0;
     bool created = false;
     bool activated = false; // OnActivation was the last of the two delivered

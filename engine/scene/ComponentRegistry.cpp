@@ -34,6 +34,7 @@ ComponentTypeInfo& ComponentRegistry::Entry(std::type_index type)
     ComponentTypeInfo& result = *info;
     types.push_back(std::move(info));
     byType.emplace(type, &result);
+    byNameBuilt = false;
     return result;
 }
 
@@ -45,17 +46,22 @@ const ComponentTypeInfo* ComponentRegistry::Find(std::type_index type) const
 
 const ComponentTypeInfo* ComponentRegistry::Find(std::string_view name) const
 {
-    const ComponentTypeInfo* byShortName = nullptr;
-    int shortMatches = 0;
-    for (const auto& info : types) {
-        if (info->fullName == name)
-            return info.get();
-        if (ShortName(info->fullName) == name) {
-            byShortName = info.get();
-            ++shortMatches;
+    if (!byNameBuilt) {
+        byName.clear();
+        std::unordered_map<std::string_view, int> shortMatches;
+        for (const auto& info : types)
+            ++shortMatches[ShortName(info->fullName)];
+        for (const auto& info : types) {
+            const std::string_view shortName = ShortName(info->fullName);
+            byName[std::string(shortName)] = shortMatches[shortName] == 1 ? info.get() : nullptr;
         }
+        // A full name wins over another type's short name.
+        for (const auto& info : types)
+            byName[info->fullName] = info.get();
+        byNameBuilt = true;
     }
-    return shortMatches == 1 ? byShortName : nullptr;
+    auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
 }
 
 } // namespace Engine

@@ -132,8 +132,17 @@ public:
 private:
     ComponentTypeInfo& Entry(std::type_index type);
 
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
     std::vector<std::unique_ptr<ComponentTypeInfo>> types;
     std::unordered_map<std::type_index, ComponentTypeInfo*> byType;
+    // Every full name and every unique short name, built at the first lookup after a type is added: loading
+    // a scene looks a type up for each of its components. An ambiguous short name maps to none.
+    mutable std::unordered_map<std::string, const ComponentTypeInfo*, NameHash, std::equal_to<>> byName;
+    mutable bool byNameBuilt = false;
 };
 
 } // namespace Engine

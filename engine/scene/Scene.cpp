@@ -193,6 +193,25 @@ void Scene::AddToLists(Component& component)
         }
 }
 
+// Taking part again waits for the component to be active and started, as it would for the first time.
+void Scene::SetEveryFrame(Component& component, bool enabled)
+{
+    if (enabled) {
+        component.phases |= Component::kEveryFrame;
+        if (component.activated && component.started && component.listIndex[0] < 0) {
+            component.listIndex[0] = static_cast<std::int32_t>(lists[0].size());
+            lists[0].push_back(&component);
+        }
+        return;
+    }
+    component.phases &= static_cast<std::uint8_t>(~Component::kEveryFrame);
+    if (component.listIndex[0] >= 0) {
+        lists[0][component.listIndex[0]] = nullptr;
+        component.listIndex[0] = -1;
+        listHoles[0] = true;
+    }
+}
+
 void Scene::RemoveFromLists(Component& component)
 {
     for (int k = 0; k < 3; ++k)

@@ -143,6 +143,7 @@ private:
     void QueueStart(Component& component);
     void RunPendingStarts();
     void AddToLists(Component& component);
+    void SetEveryFrame(Component& component, bool enabled);
     void RemoveFromLists(Component& component);
     template <class F>
     void RunList(int list, const char* phase, F&& call);

@@ -67,12 +67,15 @@ void RoutineScheduler::Start(Component& owner, Routine routine)
         return;
     }
     incoming.push_back(std::move(entry));
+    ++owner.routineCount;
 }
 
 void RoutineScheduler::StopAll(const Component& owner)
 {
     if (running && running->ownerIdentity == &owner)
         runningStopped = true;
+    if (owner.routineCount == 0)
+        return;
     for (auto* list : {&entries, &incoming})
         for (Entry& entry : *list) {
             if (entry.ownerIdentity != &owner || !entry.handle || entry.stopped)
@@ -82,14 +85,18 @@ void RoutineScheduler::StopAll(const Component& owner)
             entry.stopped = true;
             entry.handle.destroy();
             entry.handle = nullptr;
+            --const_cast<Component&>(owner).routineCount;
         }
 }
 
-void RoutineScheduler::Finish(Entry& entry)
+// The owner is given when it is still alive; a destroyed one stopped its routines as it went.
+void RoutineScheduler::Finish(Entry& entry, Component* owner)
 {
     entry.handle.destroy();
     entry.handle = nullptr;
     entry.stopped = true;
+    if (owner && owner->routineCount > 0)
+        --owner->routineCount;
 }
 
 void RoutineScheduler::Step()
@@ -107,7 +114,7 @@ void RoutineScheduler::Step()
             continue;
         Component* owner = entry.owner.Get();
         if (!owner || !owner->IsActive()) {
-            Finish(entry);
+            Finish(entry, owner);
             continue;
         }
         auto& promise = entry.handle.promise();
@@ -121,7 +128,7 @@ void RoutineScheduler::Step()
 
         if (entry.handle.done() || runningStopped) {
             std::exception_ptr error = entry.handle.promise().exception;
-            Finish(entry);
+            Finish(entry, entry.owner.Get());
             if (error)
                 scene.ReportException(error, owner, "routine");
         }

@@ -38,7 +38,7 @@ private:
         bool stopped = false;
     };
 
-    void Finish(Entry& entry);
+    void Finish(Entry& entry, Component* owner);
 
     Scene& scene;
     std::vector<Entry> entries;

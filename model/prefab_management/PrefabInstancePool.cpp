@@ -4,6 +4,8 @@
 #include "engine/scene/Scene.h"
 #include "helpers/Vector3Helpers.h"
 
+#include <algorithm>
+
 namespace Model::Prefab_management {
 
 PrefabInstancePool::PrefabInstancePool(std::shared_ptr<PrefabInstanceStack> pool, Engine::ObjectTemplate prefab,
@@ -28,8 +30,12 @@ PrefabInstance& PrefabInstancePool::Adopt(Engine::Node& root)
                                                 " HAS NO PrefabInstance ON ITS ROOT");
     }
     instance->SetPool(this);
-    // Dead entries go first, so the list stays as long as the pool's living instances.
-    std::erase_if(created, [](const Engine::Ref<PrefabInstance>& entry) { return !entry; });
+    // Dead entries go once the list has doubled, so it stays under twice the pool's living instances and a pool
+    // that fills with thousands does not look at all of them for each new one.
+    if (created.size() >= compactAt) {
+        std::erase_if(created, [](const Engine::Ref<PrefabInstance>& entry) { return !entry; });
+        compactAt = std::max<std::size_t>(16, created.size() * 2);
+    }
     created.emplace_back(instance);
     return *instance;
 }

@@ -46,6 +46,7 @@ protected:
 
 private:
     std::vector<Engine::Ref<PrefabInstance>> created;
+    std::size_t compactAt = 16;
 };
 
 } // namespace Model::Prefab_management

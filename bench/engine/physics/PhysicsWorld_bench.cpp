@@ -18,11 +18,19 @@ struct Mover {
     float phase;
 };
 
+// Somebody listens on every trigger, so that every touching pair is found and delivered: pairs nobody hears
+// cost nothing at all.
+class Listener final : public Engine::Component {
+public:
+    void OnContactEnter(Engine::Collider&) override {}
+};
+
 Engine::Node& AddTrigger(Engine::Scene& scene, Engine::Vec3 position)
 {
     Engine::Node& node = scene.CreateNode("trigger");
     node.SetPosition(position);
     node.AddComponent<Engine::Collider>();
+    node.AddComponent<Listener>();
     return node;
 }
 
@@ -90,6 +98,6 @@ void PhysicsStepRestingAndMoving(benchmark::State& state)
     }
     Run(state, scene, movers);
 }
-BENCHMARK(PhysicsStepRestingAndMoving)->Args({10000, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(PhysicsStepRestingAndMoving)->Args({10000, 100})->Args({20000, 100})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -198,3 +198,25 @@ TEST(AnimatorTransitions, ATriggerPlaysItsStateWhichGoesOnToTheNextWhenItEnds)
     animator.SetTrigger("Hit");
     EXPECT_TRUE(animator.IsTriggerSet("Hit")) << "a trigger without a transition stays set";
 }
+
+// A corpse lying in a loop without events leaves "every frame"; its clock must go on as if it had stayed, stand
+// still while it is inactive, and a state with events played on it must fire them from the next frame.
+TEST_F(AnimatorTest, AnAnimatorWithNothingDueRestsWithoutLosingTimeAndWakesForEvents)
+{
+    auto& recorder = node.AddComponent<EventRecorder>();
+    animator.AddState({"lie", 1.0f, true, {}, ""});
+    animator.AddState({"twitch", 1.0f, false, {{0.25f, "Hit", {}}}, ""});
+    Step(3);
+    EXPECT_FLOAT_EQ(animator.StateTime(), 0.375f);
+
+    node.SetActive(false);
+    Step(2);
+    node.SetActive(true);
+    Step(2);
+    EXPECT_FLOAT_EQ(animator.StateTime(), 0.625f);
+
+    animator.Play("twitch");
+    Step(3);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"Hit at " + std::to_string(scene.Time() - 0.125)}));
+    EXPECT_FLOAT_EQ(animator.StateTime(), 0.375f);
+}
