@@ -47,9 +47,10 @@ TEST(StressLevel, EveryYardLoadsWithKeysOfItsOwnAndAGravekeeperOnAutopilot)
     const std::vector<std::string> keys = SavedKeys(game.GetScene());
     const std::set<std::string> unique(keys.begin(), keys.end());
     EXPECT_EQ(unique.size(), keys.size());
-    // Two racks, three graves, the memorial and its rest, the stack list, and the seeded stacks.
+    // Two racks, three graves, the memorial and its rest, the stack list, the seeded stacks, the player's
+    // column of 8 and the wagon's 12 slots.
     const App::StressSize size;
-    EXPECT_EQ(keys.size(), 2u * static_cast<std::size_t>(2 * size.rackSlots + 6 + size.droppedStacks));
+    EXPECT_EQ(keys.size(), 2u * static_cast<std::size_t>(2 * size.rackSlots + 6 + size.droppedStacks + 8 + 12));
     EXPECT_EQ(game.Stats().restoredStacks, 2u * static_cast<std::size_t>(size.droppedStacks));
     for (const char* yard : {"Yard0/Player", "Yard1/Player"}) {
         Engine::Node* player = game.GetScene().Find(yard);
