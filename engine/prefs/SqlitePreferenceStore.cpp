@@ -270,7 +270,6 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path filePath, Fil
     : path(std::move(filePath)),
       lock(std::move(heldLock)),
       database(std::move(openDatabase)),
-      select(database, "SELECT kind, value FROM preferences WHERE key = ?1"),
       upsert(database, "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
                        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
       deleteKey(database, "DELETE FROM preferences WHERE key = ?1"),
@@ -278,6 +277,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path filePath, Fil
       listKeys(database, "SELECT key FROM preferences ORDER BY key"),
       checkpointer(database.getHandle(), std::move(checkpointerConnection), WalCheckpointer::Settings{})
 {
+    ReadAll();
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
@@ -297,83 +297,89 @@ void SqlitePreferenceStore::ReportCheckpointFailure()
                                path.string(), *failure));
 }
 
-template <class T>
-bool SqlitePreferenceStore::Select(std::string_view key, EKind kind, const T& defaultValue) const
+namespace {
+
+constexpr int kValueTypes[] = {SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT};
+
+} // namespace
+
+void SqlitePreferenceStore::ReadAll()
 {
-    keyBuffer.assign(key);
-    select.bindNoCopy(1, keyBuffer);
-    if (!select.executeStep())
-        return false;
+    SQLite::Statement all(database, "SELECT key, kind, value FROM preferences");
+    while (all.executeStep()) {
+        Entry entry;
+        entry.kind = all.getColumn(1).getInt();
+        const SQLite::Column value = all.getColumn(2);
+        entry.valueType = value.getType();
+        if (entry.valueType == SQLITE_INTEGER)
+            entry.integer = value.getInt64();
+        else if (entry.valueType == SQLITE_FLOAT)
+            entry.real = value.getDouble();
+        else if (entry.valueType == SQLITE_TEXT)
+            entry.text = value.getString();
+        entries.insert_or_assign(all.getColumn(0).getString(), std::move(entry));
+    }
+}
+
+template <class T>
+const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Find(std::string_view key, EKind kind,
+                                                                const T& defaultValue) const
+{
+    const auto found = entries.find(key);
+    if (found == entries.end())
+        return nullptr;
     // The kind column and the value's own type agree in every row the store writes; a row where either differs
     // was edited or damaged.
-    static constexpr int kValueTypes[] = {SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT};
-    const int stored = select.getColumn(0).getInt();
-    const int valueType = select.getColumn(1).getType();
-    if (stored == kind && valueType == kValueTypes[kind])
-        return true;
-    const char* held = stored != kind ? KindName(stored) : ValueTypeName(valueType);
+    const Entry& entry = found->second;
+    if (entry.kind == kind && entry.valueType == kValueTypes[kind])
+        return &entry;
+    const char* held = entry.kind != kind ? KindName(entry.kind) : ValueTypeName(entry.valueType);
     Log::Error(fmt::format("[SqlitePreferenceStore] The entry \"{}\" in the save file \"{}\" holds {} where {} is "
                            "expected; it reads as {}",
                            key, path.string(), held, KindName(kind), Quoted(defaultValue)));
-    return false;
+    return nullptr;
 }
 
-bool SqlitePreferenceStore::HasKey(std::string_view key) const
-{
-    ResetOnExit reset(select);
-    try {
-        keyBuffer.assign(key);
-        select.bindNoCopy(1, keyBuffer);
-        return select.executeStep();
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("read", key, error);
-        return false;
-    }
-}
+bool SqlitePreferenceStore::HasKey(std::string_view key) const { return entries.find(key) != entries.end(); }
 
 int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) const
 {
-    ResetOnExit reset(select);
-    try {
-        return Select(key, KindInt, defaultValue) ? select.getColumn(1).getInt() : defaultValue;
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("read", key, error);
-        return defaultValue;
-    }
+    const Entry* entry = Find(key, KindInt, defaultValue);
+    return entry ? static_cast<int>(entry->integer) : defaultValue;
 }
 
 float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) const
 {
-    ResetOnExit reset(select);
-    try {
-        return Select(key, KindFloat, defaultValue) ? static_cast<float>(select.getColumn(1).getDouble()) : defaultValue;
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("read", key, error);
-        return defaultValue;
-    }
+    const Entry* entry = Find(key, KindFloat, defaultValue);
+    return entry ? static_cast<float>(entry->real) : defaultValue;
 }
 
 std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const
 {
-    ResetOnExit reset(select);
-    try {
-        return Select(key, KindText, defaultValue) ? select.getColumn(1).getString() : std::string(defaultValue);
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("read", key, error);
-        return std::string(defaultValue);
-    }
+    const Entry* entry = Find(key, KindText, defaultValue);
+    return entry ? entry->text : std::string(defaultValue);
 }
 
 template <class Bind>
-void SqlitePreferenceStore::Upsert(std::string_view key, EKind kind, Bind&& bindValue)
+void SqlitePreferenceStore::Upsert(std::string_view key, Bind&& bindValue, Entry& written)
 {
     ResetOnExit reset(upsert);
     try {
         keyBuffer.assign(key);
         upsert.bindNoCopy(1, keyBuffer);
-        upsert.bind(2, static_cast<int>(kind));
+        upsert.bind(2, written.kind);
         bindValue(upsert);
         upsert.exec(); // autocommit: its own transaction, committed when this returns
+        if (const auto found = entries.find(key); found != entries.end()) {
+            Entry& entry = found->second;
+            entry.kind = written.kind;
+            entry.valueType = written.valueType;
+            entry.integer = written.integer;
+            entry.real = written.real;
+            entry.text.assign(written.text);
+        } else {
+            entries.emplace(keyBuffer, written);
+        }
     } catch (const SQLite::Exception& error) {
         ReportFailure("save", key, error);
     }
@@ -382,19 +388,40 @@ void SqlitePreferenceStore::Upsert(std::string_view key, EKind kind, Bind&& bind
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value)
 {
-    Upsert(key, KindInt, [value](SQLite::Statement& statement) { statement.bind(3, value); });
+    if (const auto found = entries.find(key); found != entries.end() && found->second.kind == KindInt &&
+                                              found->second.valueType == SQLITE_INTEGER &&
+                                              found->second.integer == value)
+        return;
+    pending.kind = KindInt;
+    pending.valueType = SQLITE_INTEGER;
+    pending.integer = value;
+    pending.text.clear();
+    Upsert(key, [value](SQLite::Statement& statement) { statement.bind(3, value); }, pending);
 }
 
 void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
 {
     // A float survives the trip through a double exactly.
-    Upsert(key, KindFloat, [value](SQLite::Statement& statement) { statement.bind(3, static_cast<double>(value)); });
+    const double real = value;
+    if (const auto found = entries.find(key); found != entries.end() && found->second.kind == KindFloat &&
+                                              found->second.valueType == SQLITE_FLOAT && found->second.real == real)
+        return;
+    pending.kind = KindFloat;
+    pending.valueType = SQLITE_FLOAT;
+    pending.real = real;
+    pending.text.clear();
+    Upsert(key, [real](SQLite::Statement& statement) { statement.bind(3, real); }, pending);
 }
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value)
 {
-    textBuffer.assign(value);
-    Upsert(key, KindText, [this](SQLite::Statement& statement) { statement.bindNoCopy(3, textBuffer); });
+    if (const auto found = entries.find(key); found != entries.end() && found->second.kind == KindText &&
+                                              found->second.valueType == SQLITE_TEXT && found->second.text == value)
+        return;
+    pending.kind = KindText;
+    pending.valueType = SQLITE_TEXT;
+    pending.text.assign(value);
+    Upsert(key, [this](SQLite::Statement& statement) { statement.bindNoCopy(3, pending.text); }, pending);
 }
 
 void SqlitePreferenceStore::DeleteKey(std::string_view key)
@@ -404,6 +431,8 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key)
         keyBuffer.assign(key);
         deleteKey.bindNoCopy(1, keyBuffer);
         deleteKey.exec();
+        if (const auto found = entries.find(key); found != entries.end())
+            entries.erase(found);
     } catch (const SQLite::Exception& error) {
         ReportFailure("delete", key, error);
     }
@@ -415,6 +444,7 @@ void SqlitePreferenceStore::DeleteAll()
     ResetOnExit reset(deleteAll);
     try {
         deleteAll.exec();
+        entries.clear();
     } catch (const SQLite::Exception& error) {
         ReportFailure("delete", "*", error);
     }

@@ -7,9 +7,13 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -21,6 +25,9 @@ namespace Engine {
 // another copy of the game, from opening it, and SQLite's exclusive unix VFS keeps other programs out.
 // A write that fails (disk full, file gone) is written to the error log and the game goes on; so is a read of an
 // entry that holds another kind than the one asked for (an edited or damaged save), which reads as the default.
+// Every entry is read once, when the store opens, and kept in memory beside the file: reads never touch the
+// database, and a set that writes what the entry already holds commits nothing (restoring a level writes back
+// most of what it read). The copy changes only once the file has.
 // Not thread-safe: use a store from one thread. Its checkpoint thread touches only a connection of its own.
 class SqlitePreferenceStore final : public IPreferenceStore {
 public:
@@ -78,12 +85,29 @@ private:
     SqlitePreferenceStore(std::filesystem::path path, FileLock lock, SQLite::Database database,
                           SQLite::Database checkpointerConnection);
 
-    // Leaves the select statement on the key's row, or returns false; the caller resets it. A row of another
-    // kind is reported with the default it reads as.
+    // A row as it stands in the file: `kind` is its kind column, `valueType` SQLite's type of its value; the two
+    // disagree, or name no kind, only in an edited or damaged save.
+    struct Entry {
+        int kind = KindInt;
+        int valueType = 0;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string text;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using Entries = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+
+    // The key's entry when it holds `kind`, else null; an entry of another kind is reported with the default it
+    // reads as.
     template <class T>
-    bool Select(std::string_view key, EKind kind, const T& defaultValue) const;
+    const Entry* Find(std::string_view key, EKind kind, const T& defaultValue) const;
+    // Commits the row, then copies it into `entries`; the caller has filled `written` with the row.
     template <class Bind>
-    void Upsert(std::string_view key, EKind kind, Bind&& bindValue);
+    void Upsert(std::string_view key, Bind&& bindValue, Entry& written);
+    void ReadAll();
     void ReportFailure(std::string_view action, std::string_view key, const std::exception& error) const;
     void ReportCheckpointFailure();
 
@@ -92,9 +116,9 @@ private:
     FileLock lock;
     SQLite::Database database;
     // Reused across calls; SQLite reads the bound text from them, so binding does not allocate.
-    mutable std::string keyBuffer;
-    std::string textBuffer;
-    mutable SQLite::Statement select;
+    std::string keyBuffer;
+    Entry pending;
+    Entries entries;
     SQLite::Statement upsert;
     SQLite::Statement deleteKey;
     SQLite::Statement deleteAll;

@@ -95,6 +95,42 @@ TEST(SqlitePreferenceStore, AWriteSurvivesTheProcessBeingKilled)
     EXPECT_EQ(store->GetString("last"), "written");
 }
 
+// Restoring a level writes back most of what it read; those writes must not reach the file, and a real change
+// right after them must.
+TEST(SqlitePreferenceStore, WritingWhatAnEntryHoldsCommitsNothingAndAChangeStillDoes)
+{
+    TempFolder folder;
+    const fs::path file = folder.File();
+    const fs::path log = file.string() + "-wal";
+    auto store = OpenOrFail(file);
+    struct Case {
+        const char* name;
+        std::function<void()> same;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"int", [&] { store->SetInt("count", 7); }, [&] { store->SetInt("count", 8); }},
+        {"float", [&] { store->SetFloat("x", 0.25f); }, [&] { store->SetFloat("x", -0.25f); }},
+        {"text", [&] { store->SetString("slot", "Corpse"); }, [&] { store->SetString("slot", "Corpse,Corpse"); }},
+        {"another kind", [&] { store->SetString("count", "8"); }, [&] { store->SetInt("count", 8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.same();
+        const std::string before = ReadBytes(log);
+        for (int i = 0; i < 10; ++i)
+            c.same();
+        EXPECT_EQ(ReadBytes(log), before);
+        c.change();
+        EXPECT_NE(ReadBytes(log), before);
+    }
+    store.reset();
+    store = OpenOrFail(file);
+    EXPECT_EQ(store->GetInt("count"), 8);
+    EXPECT_EQ(store->GetFloat("x"), -0.25f);
+    EXPECT_EQ(store->GetString("slot"), "Corpse,Corpse");
+}
+
 TEST(SqlitePreferenceStore, CreatesAMissingFolder)
 {
     TempFolder folder;
