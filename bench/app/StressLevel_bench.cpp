@@ -125,19 +125,27 @@ void StartUpWithABigSave(benchmark::State& state)
     }
 
     std::uint64_t restoredSlots = 0, restoredStacks = 0;
+    std::vector<double> loadMillis, frameMillis;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
         App::Game game(options);
         std::string error;
         if (!game.Start(error)) {
             state.SkipWithError(error.c_str());
             break;
         }
+        const auto loaded = Clock::now();
         game.Step(kFrame);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto end = Clock::now();
+        loadMillis.push_back(std::chrono::duration<double, std::milli>(loaded - start).count());
+        frameMillis.push_back(std::chrono::duration<double, std::milli>(end - loaded).count());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         restoredSlots = game.Stats().restoredSlots;
         restoredStacks = game.Stats().restoredStacks;
     }
+    state.counters["load_ms"] = Quantile(loadMillis, 0.5);
+    state.counters["first_frame_ms"] = Quantile(frameMillis, 0.5);
     state.counters["restored_slots"] = static_cast<double>(restoredSlots);
     state.counters["restored_stacks"] = static_cast<double>(restoredStacks);
     Engine::Log::SetSink(previous);

@@ -33,6 +33,8 @@ public:
 
     // The JSON path of the value being read; Enter/Leave keep it in step with the walk.
     const std::string& Path() const { return path; }
+    // For a builder that walks a plan made from the document rather than the document itself.
+    void SetPath(std::string_view at) { path.assign(at); }
     class Scope {
     public:
         Scope(SceneLoadContext& context, std::string_view key);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -65,15 +66,63 @@ LoadResult SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& path
     return Load(scene, document, path.string(), parent);
 }
 
+// Field values stay in the document and are read at each build: only they differ in what they make.
+struct SceneLoader::ComponentPlan {
+    struct Field {
+        const FieldInfo* info = nullptr;
+        const nlohmann::json* value = nullptr;
+        std::string path;
+    };
+    const ComponentTypeInfo* info = nullptr;
+    std::vector<Field> fields;
+};
+
+struct SceneLoader::NodePlan {
+    std::string name;
+    std::optional<Vec3> position;
+    std::optional<Quat> rotation;
+    std::optional<Vec3> scale;
+    std::optional<bool> active;
+    std::optional<std::string> layer;
+    std::string path; // of the node, for messages about its layer
+    std::vector<ComponentPlan> components;
+    std::vector<NodePlan> children;
+};
+
+struct SceneLoader::Plan {
+    std::string file;
+    std::vector<std::string> layers;
+    std::string layersPath;
+    struct Pair {
+        std::string a, b, path;
+    };
+    std::vector<Pair> ignoredPairs;
+    std::vector<NodePlan> nodes;
+};
+
 LoadResult SceneLoader::Load(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent)
 {
-    return Build(scene, document, file, parent, true);
+    SceneLoadContext context(scene, file, templates);
+    std::shared_ptr<Plan> plan = Prepare(document, context);
+    return Build(*plan, context, parent, true);
 }
 
-std::vector<std::string> SceneLoader::Check(const nlohmann::json& document, const std::string& file)
+LoadResult SceneLoader::LoadPlan(Scene& scene, const Plan& plan, Node* parent)
+{
+    SceneLoadContext context(scene, plan.file, templates);
+    return Build(plan, context, parent, true);
+}
+
+std::vector<std::string> SceneLoader::Check(const nlohmann::json& document, const std::string& file,
+                                            std::shared_ptr<const Plan>* plan)
 {
     Scene scratch;
-    return Build(scratch, document, file, nullptr, false).errors;
+    SceneLoadContext context(scratch, file, templates);
+    std::shared_ptr<Plan> made = Prepare(document, context);
+    std::vector<std::string> errors = Build(*made, context, nullptr, false).errors;
+    if (plan)
+        *plan = errors.empty() ? std::move(made) : nullptr;
+    return errors;
 }
 
 std::vector<std::string> SceneLoader::CheckFile(const std::filesystem::path& path)
@@ -85,60 +134,175 @@ std::vector<std::string> SceneLoader::CheckFile(const std::filesystem::path& pat
     return Check(document, path.string());
 }
 
-LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent,
-                              bool runLifecycle)
+std::shared_ptr<SceneLoader::Plan> SceneLoader::Prepare(const nlohmann::json& document, SceneLoadContext& context)
 {
-    SceneLoadContext context(scene, file, templates);
-    LoadResult result;
-    std::vector<std::pair<int, int>> ignoredPairs;
-    auto setup = scene.BeginSetup();
-
+    auto plan = std::make_shared<Plan>();
+    plan->file = context.File();
     if (!document.is_object()) {
         context.Error("expected an object with \"nodes\", found " + DescribeJson(document));
-    } else {
-        for (auto it = document.begin(); it != document.end(); ++it)
-            if (it.key() != "nodes" && it.key() != "layers" && it.key() != "ignoredLayerPairs") {
-                SceneLoadContext::Scope scope(context, it.key());
-                context.Error("unknown key (expected \"nodes\", \"layers\" or \"ignoredLayerPairs\")");
-            }
-        if (auto layers = document.find("layers"); layers != document.end()) {
-            std::vector<std::string> names;
-            SceneLoadContext::Scope scope(context, "layers");
-            if (FieldCodec<std::vector<std::string>>::Load(names, *layers, context))
-                for (const auto& name : names)
-                    if (scene.GetLayers().Define(name) < 0)
-                        context.Error(fmt::format("no free layer for \"{}\"", name));
+        return plan;
+    }
+    for (auto it = document.begin(); it != document.end(); ++it)
+        if (it.key() != "nodes" && it.key() != "layers" && it.key() != "ignoredLayerPairs") {
+            SceneLoadContext::Scope scope(context, it.key());
+            context.Error("unknown key (expected \"nodes\", \"layers\" or \"ignoredLayerPairs\")");
         }
-        if (auto pairs = document.find("ignoredLayerPairs"); pairs != document.end()) {
-            std::vector<std::vector<std::string>> names;
-            SceneLoadContext::Scope scope(context, "ignoredLayerPairs");
-            if (FieldCodec<std::vector<std::vector<std::string>>>::Load(names, *pairs, context))
-                for (std::size_t i = 0; i < names.size(); ++i) {
-                    SceneLoadContext::Scope item(context, i);
-                    if (names[i].size() != 2) {
-                        context.Error("expected a pair of layer names");
-                        continue;
-                    }
-                    const int a = scene.GetLayers().NameToLayer(names[i][0]);
-                    const int b = scene.GetLayers().NameToLayer(names[i][1]);
-                    if (a < 0 || b < 0)
-                        context.Error(fmt::format("unknown layer \"{}\" (list it under \"layers\")",
-                                                  a < 0 ? names[i][0] : names[i][1]));
-                    else
-                        ignoredPairs.emplace_back(a, b);
-                }
-        }
-        auto nodes = document.find("nodes");
-        if (nodes == document.end() || !nodes->is_array()) {
-            context.Error("expected \"nodes\": an array of nodes");
-        } else {
-            SceneLoadContext::Scope scope(context, "nodes");
-            for (std::size_t i = 0; i < nodes->size(); ++i) {
+    if (auto layers = document.find("layers"); layers != document.end()) {
+        SceneLoadContext::Scope scope(context, "layers");
+        plan->layersPath = context.Path();
+        FieldCodec<std::vector<std::string>>::Load(plan->layers, *layers, context);
+    }
+    if (auto pairs = document.find("ignoredLayerPairs"); pairs != document.end()) {
+        std::vector<std::vector<std::string>> names;
+        SceneLoadContext::Scope scope(context, "ignoredLayerPairs");
+        if (FieldCodec<std::vector<std::vector<std::string>>>::Load(names, *pairs, context))
+            for (std::size_t i = 0; i < names.size(); ++i) {
                 SceneLoadContext::Scope item(context, i);
-                BuildNode((*nodes)[i], parent, context, 0);
+                if (names[i].size() != 2)
+                    context.Error("expected a pair of layer names");
+                else
+                    plan->ignoredPairs.push_back({names[i][0], names[i][1], context.Path()});
+            }
+    }
+    auto nodes = document.find("nodes");
+    if (nodes == document.end() || !nodes->is_array()) {
+        context.Error("expected \"nodes\": an array of nodes");
+        return plan;
+    }
+    SceneLoadContext::Scope scope(context, "nodes");
+    plan->nodes.resize(nodes->size());
+    for (std::size_t i = 0; i < nodes->size(); ++i) {
+        SceneLoadContext::Scope item(context, i);
+        PrepareNode((*nodes)[i], plan->nodes[i], context, 0);
+    }
+    return plan;
+}
+
+void SceneLoader::PrepareNode(const nlohmann::json& entry, NodePlan& plan, SceneLoadContext& context, std::size_t depth)
+{
+    plan.path = context.Path();
+    if (!entry.is_object()) {
+        context.Error("expected a node object, found " + DescribeJson(entry));
+        return;
+    }
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+        if (!kNodeKeys.contains(it.key())) {
+            SceneLoadContext::Scope scope(context, it.key());
+            context.Error("unknown node key (expected name, position, rotation, scale, active, layer, components, "
+                          "children)");
+        }
+
+    if (!LoadValue(plan.name, entry, "name", context) && !entry.contains("name"))
+        context.Error("a node needs a \"name\"");
+    Vec3 position{0}, rotation{0}, scale{1};
+    if (LoadValue(position, entry, "position", context))
+        plan.position = position;
+    if (LoadValue(rotation, entry, "rotation", context))
+        plan.rotation = Math::Euler(rotation);
+    if (auto found = entry.find("scale"); found != entry.end() && found->is_number())
+        plan.scale = Vec3(found->get<float>());
+    else if (LoadValue(scale, entry, "scale", context))
+        plan.scale = scale;
+    bool active = true;
+    if (LoadValue(active, entry, "active", context))
+        plan.active = active;
+    std::string layer;
+    if (LoadValue(layer, entry, "layer", context))
+        plan.layer = std::move(layer);
+
+    if (auto components = entry.find("components"); components != entry.end()) {
+        SceneLoadContext::Scope scope(context, "components");
+        if (!components->is_array()) {
+            context.Error("expected an array of components, found " + DescribeJson(*components));
+        } else {
+            plan.components.reserve(components->size());
+            for (std::size_t i = 0; i < components->size(); ++i) {
+                SceneLoadContext::Scope item(context, i);
+                ComponentPlan component;
+                PrepareComponent((*components)[i], component, context);
+                if (component.info)
+                    plan.components.push_back(std::move(component));
             }
         }
     }
+    if (auto children = entry.find("children"); children != entry.end()) {
+        SceneLoadContext::Scope scope(context, "children");
+        if (!children->is_array()) {
+            context.Error("expected an array of nodes, found " + DescribeJson(*children));
+        } else if (depth + 1 >= kMaxDepth && !children->empty()) {
+            context.Error(fmt::format("nodes nested deeper than {} levels", kMaxDepth));
+        } else {
+            plan.children.resize(children->size());
+            for (std::size_t i = 0; i < children->size(); ++i) {
+                SceneLoadContext::Scope item(context, i);
+                PrepareNode((*children)[i], plan.children[i], context, depth + 1);
+            }
+        }
+    }
+}
+
+void SceneLoader::PrepareComponent(const nlohmann::json& entry, ComponentPlan& plan, SceneLoadContext& context)
+{
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+        context.Error("expected a component {\"type\": name, \"fields\": {...}}, found " + DescribeJson(entry));
+        return;
+    }
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+        if (!kComponentKeys.contains(it.key())) {
+            SceneLoadContext::Scope scope(context, it.key());
+            context.Error("unknown component key (expected type, fields)");
+        }
+    const std::string& type = entry["type"].get_ref<const std::string&>();
+    const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
+    if (!info || !info->add) {
+        SceneLoadContext::Scope scope(context, "type");
+        context.Error(fmt::format("unknown component type \"{}\"", type));
+        return;
+    }
+    plan.info = info;
+
+    auto fields = entry.find("fields");
+    if (fields == entry.end())
+        return;
+    SceneLoadContext::Scope scope(context, "fields");
+    if (!fields->is_object()) {
+        context.Error("expected an object of field values, found " + DescribeJson(*fields));
+        return;
+    }
+    plan.fields.reserve(fields->size());
+    for (auto it = fields->begin(); it != fields->end(); ++it) {
+        SceneLoadContext::Scope fieldScope(context, it.key());
+        const FieldInfo* field = info->FindField(it.key());
+        if (!field) {
+            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", it.key(), info->fullName,
+                                      KnownNames(*info)));
+            continue;
+        }
+        plan.fields.push_back({field, &it.value(), context.Path()});
+    }
+}
+
+LoadResult SceneLoader::Build(const Plan& plan, SceneLoadContext& context, Node* parent, bool runLifecycle)
+{
+    Scene& scene = context.GetScene();
+    LoadResult result;
+    auto setup = scene.BeginSetup();
+    context.SetPath(plan.layersPath);
+    for (const auto& name : plan.layers)
+        if (scene.GetLayers().Define(name) < 0)
+            context.Error(fmt::format("no free layer for \"{}\"", name));
+    std::vector<std::pair<int, int>> ignoredPairs;
+    for (const Plan::Pair& pair : plan.ignoredPairs) {
+        const int a = scene.GetLayers().NameToLayer(pair.a);
+        const int b = scene.GetLayers().NameToLayer(pair.b);
+        if (a < 0 || b < 0)
+            context.ErrorAt(pair.path,
+                            fmt::format("unknown layer \"{}\" (list it under \"layers\")", a < 0 ? pair.a : pair.b));
+        else
+            ignoredPairs.emplace_back(a, b);
+    }
+    for (const NodePlan& node : plan.nodes)
+        BuildNode(node, parent, context, true);
     context.RunDeferred();
 
     result.errors = context.Errors();
@@ -156,111 +320,35 @@ LoadResult SceneLoader::Build(Scene& scene, const nlohmann::json& document, cons
     return result;
 }
 
-void SceneLoader::BuildNode(const nlohmann::json& entry, Node* parent, SceneLoadContext& context, std::size_t depth)
+void SceneLoader::BuildNode(const NodePlan& plan, Node* parent, SceneLoadContext& context, bool root)
 {
-    if (!entry.is_object()) {
-        context.Error("expected a node object, found " + DescribeJson(entry));
-        return;
-    }
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-        if (!kNodeKeys.contains(it.key())) {
-            SceneLoadContext::Scope scope(context, it.key());
-            context.Error("unknown node key (expected name, position, rotation, scale, active, layer, components, "
-                          "children)");
-        }
-
-    std::string name;
-    if (!LoadValue(name, entry, "name", context) && !entry.contains("name"))
-        context.Error("a node needs a \"name\"");
-    Node& node = context.GetScene().CreateNode(name, parent);
-    if (depth == 0)
+    Node& node = context.GetScene().CreateNode(plan.name, parent);
+    if (root)
         context.AddRoot(node);
-
-    Vec3 position{0}, rotation{0}, scale{1};
-    if (LoadValue(position, entry, "position", context))
-        node.SetLocalPosition(position);
-    if (LoadValue(rotation, entry, "rotation", context))
-        node.SetLocalRotation(Math::Euler(rotation));
-    if (auto found = entry.find("scale"); found != entry.end() && found->is_number())
-        node.SetLocalScale(Vec3(found->get<float>()));
-    else if (LoadValue(scale, entry, "scale", context))
-        node.SetLocalScale(scale);
-    bool active = true;
-    if (LoadValue(active, entry, "active", context))
-        node.SetActive(active);
-    std::string layer;
-    if (LoadValue(layer, entry, "layer", context)) {
-        int index = context.GetScene().GetLayers().NameToLayer(layer);
-        if (index < 0) {
-            SceneLoadContext::Scope scope(context, "layer");
-            context.Error(fmt::format("unknown layer \"{}\" (list it under \"layers\")", layer));
-        } else {
+    if (plan.position)
+        node.SetLocalPosition(*plan.position);
+    if (plan.rotation)
+        node.SetLocalRotation(*plan.rotation);
+    if (plan.scale)
+        node.SetLocalScale(*plan.scale);
+    if (plan.active)
+        node.SetActive(*plan.active);
+    if (plan.layer) {
+        if (int index = context.GetScene().GetLayers().NameToLayer(*plan.layer); index < 0)
+            context.ErrorAt(plan.path + "/layer",
+                            fmt::format("unknown layer \"{}\" (list it under \"layers\")", *plan.layer));
+        else
             node.SetLayer(index);
+    }
+    for (const ComponentPlan& component : plan.components) {
+        Component& made = component.info->add(node);
+        for (const ComponentPlan::Field& field : component.fields) {
+            context.SetPath(field.path);
+            field.info->load(made, *field.value, context);
         }
     }
-
-    if (auto components = entry.find("components"); components != entry.end()) {
-        SceneLoadContext::Scope scope(context, "components");
-        if (!components->is_array())
-            context.Error("expected an array of components, found " + DescribeJson(*components));
-        else
-            for (std::size_t i = 0; i < components->size(); ++i) {
-                SceneLoadContext::Scope item(context, i);
-                BuildComponent(node, (*components)[i], context);
-            }
-    }
-    if (auto children = entry.find("children"); children != entry.end()) {
-        SceneLoadContext::Scope scope(context, "children");
-        if (!children->is_array())
-            context.Error("expected an array of nodes, found " + DescribeJson(*children));
-        else if (depth + 1 >= kMaxDepth && !children->empty())
-            context.Error(fmt::format("nodes nested deeper than {} levels", kMaxDepth));
-        else
-            for (std::size_t i = 0; i < children->size(); ++i) {
-                SceneLoadContext::Scope item(context, i);
-                BuildNode((*children)[i], &node, context, depth + 1);
-            }
-    }
-}
-
-void SceneLoader::BuildComponent(Node& node, const nlohmann::json& entry, SceneLoadContext& context)
-{
-    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-        context.Error("expected a component {\"type\": name, \"fields\": {...}}, found " + DescribeJson(entry));
-        return;
-    }
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-        if (!kComponentKeys.contains(it.key())) {
-            SceneLoadContext::Scope scope(context, it.key());
-            context.Error("unknown component key (expected type, fields)");
-        }
-    std::string type = entry["type"].get<std::string>();
-    const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
-    if (!info || !info->add) {
-        SceneLoadContext::Scope scope(context, "type");
-        context.Error(fmt::format("unknown component type \"{}\"", type));
-        return;
-    }
-    Component& component = info->add(node);
-
-    auto fields = entry.find("fields");
-    if (fields == entry.end())
-        return;
-    SceneLoadContext::Scope scope(context, "fields");
-    if (!fields->is_object()) {
-        context.Error("expected an object of field values, found " + DescribeJson(*fields));
-        return;
-    }
-    for (auto it = fields->begin(); it != fields->end(); ++it) {
-        SceneLoadContext::Scope fieldScope(context, it.key());
-        const FieldInfo* field = info->FindField(it.key());
-        if (!field) {
-            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", it.key(), info->fullName,
-                                      KnownNames(*info)));
-            continue;
-        }
-        field->load(component, it.value(), context);
-    }
+    for (const NodePlan& child : plan.children)
+        BuildNode(child, &node, context, false);
 }
 
 void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::function<void(Delegate<>)> subscribe)

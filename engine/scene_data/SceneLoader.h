@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,13 @@ struct [[nodiscard]] LoadResult {
 // "ignoredLayerPairs": [["zombie", "zombie"]] lists pairs of the document's layers whose colliders never touch.
 // Rotations are Euler degrees. Paths name nodes of the same document, starting from a top node's name.
 // Every field of every component is set, and every reference resolved, before any "on creation" runs.
+//
+// Loading has two steps: the document's structure is read into a plan (keys checked, component types and fields
+// looked up, placements read), then the plan is built, reading each field's value into its component. A
+// template keeps its plan and builds every instance from it.
 class SceneLoader {
 public:
+    struct Plan;
     // Deeper hierarchies are refused: building one recurses, and a hostile file must not exhaust the stack.
     static constexpr std::size_t kMaxDepth = 256;
 
@@ -41,19 +47,26 @@ public:
     LoadResult Load(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent = nullptr);
     LoadResult LoadFile(Scene& scene, const std::filesystem::path& path, Node* parent = nullptr);
 
-    // Builds a document's hierarchy without running any lifecycle, reports what is wrong, and removes it.
-    std::vector<std::string> Check(const nlohmann::json& document, const std::string& file);
+    // Builds a document's hierarchy without running any lifecycle, reports what is wrong, and removes it. A
+    // document without errors leaves its plan in `plan`; the plan points into the document, which must outlive it.
+    std::vector<std::string> Check(const nlohmann::json& document, const std::string& file,
+                                   std::shared_ptr<const Plan>* plan = nullptr);
+    // Builds a plan that Check made, as Load builds its document.
+    LoadResult LoadPlan(Scene& scene, const Plan& plan, Node* parent = nullptr);
     std::vector<std::string> CheckFile(const std::filesystem::path& path);
 
     // Reads a JSON file; a malformed one gives a message naming the file, line and column.
     static bool ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error);
 
 private:
+    struct NodePlan;
+    struct ComponentPlan;
+    std::shared_ptr<Plan> Prepare(const nlohmann::json& document, SceneLoadContext& context);
     // depth 0 is a top node of the document.
-    void BuildNode(const nlohmann::json& entry, Node* parent, SceneLoadContext& context, std::size_t depth);
-    void BuildComponent(Node& node, const nlohmann::json& entry, SceneLoadContext& context);
-    LoadResult Build(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent,
-                     bool runLifecycle);
+    void PrepareNode(const nlohmann::json& entry, NodePlan& plan, SceneLoadContext& context, std::size_t depth);
+    void PrepareComponent(const nlohmann::json& entry, ComponentPlan& plan, SceneLoadContext& context);
+    LoadResult Build(const Plan& plan, SceneLoadContext& context, Node* parent, bool runLifecycle);
+    void BuildNode(const NodePlan& plan, Node* parent, SceneLoadContext& context, bool root);
 
     TemplateLibrary* templates;
 };

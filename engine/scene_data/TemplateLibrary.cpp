@@ -34,7 +34,8 @@ ObjectTemplate TemplateLibrary::Get(const std::string& path, std::vector<std::st
 
     loading.insert(path);
     SceneLoader loader(this);
-    std::vector<std::string> problems = loader.Check(*document, file.string());
+    std::shared_ptr<const SceneLoader::Plan> plan;
+    std::vector<std::string> problems = loader.Check(*document, file.string(), &plan);
     loading.erase(path);
     if (!problems.empty()) {
         errors.insert(errors.end(), problems.begin(), problems.end());
@@ -43,9 +44,10 @@ ObjectTemplate TemplateLibrary::Get(const std::string& path, std::vector<std::st
 
     std::string name = (*document)["nodes"][0].value("name", path);
     std::string source = file.string();
-    ObjectTemplate made(name, [this, document, source](Scene& scene, Node* parent) -> Node& {
+    // The plan points into the document, so the recipe keeps both.
+    ObjectTemplate made(name, [this, document, plan, source](Scene& scene, Node* parent) -> Node& {
         SceneLoader builder(this);
-        LoadResult result = builder.Load(scene, *document, source, parent);
+        LoadResult result = builder.LoadPlan(scene, *plan, parent);
         if (!result.Ok() || result.roots.size() != 1)
             throw InvalidOperationException(fmt::format("[TemplateLibrary] Cannot build {}: {}", source,
                                                         result.errors.empty() ? "no root" : result.errors.front()));
