@@ -4,6 +4,7 @@
 #include "app/StressLevel.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -229,6 +230,21 @@ void Game::Step(float deltaTime)
         if (action)
             drops += action->Drops();
     stats.stacksDropped = drops;
+}
+
+GameWork Game::Work() const
+{
+    GameWork work;
+    if (!scene)
+        return work;
+    if (const auto* physics = scene->FindSystem<Engine::PhysicsWorld>()) {
+        work.collidersSynced = physics->SyncCount();
+        work.touchingPairs = physics->ContactCount();
+    }
+    for (const auto& spawner : zombieSpawners)
+        if (spawner)
+            work.zombiesWalking += spawner->Alive();
+    return work;
 }
 
 void Game::DropStack()

@@ -36,6 +36,13 @@ struct GameStats {
     std::uint64_t restoredStacks = 0;
 };
 
+// How much the simulation has to do, for relating frame times to the size of a level.
+struct GameWork {
+    std::uint64_t collidersSynced = 0; // since the start: colliders whose placement was copied into physics
+    std::size_t touchingPairs = 0;     // as of the last physics step
+    int zombiesWalking = 0;
+};
+
 // The composition root: opens the save, binds the services, builds one pool per item type, loads the level.
 // Order matters: the pooling system is initialised before the level is set up, so that no slot or spawner
 // starts without its pools.
@@ -55,6 +62,7 @@ public:
 
     Engine::Scene& GetScene() { return *scene; }
     const GameStats& Stats() const { return stats; }
+    GameWork Work() const;
     std::uint64_t SavesWritten() const { return countingStore ? countingStore->Writes() : 0; }
     const std::filesystem::path& SavePath() const { return savePath; }
     const std::filesystem::path& AssetsPath() const { return assetsPath; }

@@ -75,11 +75,16 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     const auto started = std::chrono::steady_clock::now();
     const std::int64_t step = std::max<std::int64_t>(frames / 10, 1);
     MemoryUse firstMinute;
+    const std::uint64_t syncedBefore = game.Work().collidersSynced;
+    double pairs = 0, zombies = 0;
     for (std::int64_t frame = 1; frame <= frames; ++frame) {
         const auto before = std::chrono::steady_clock::now();
         game.Step(kFrame);
         const auto after = std::chrono::steady_clock::now();
         stats.Add(std::chrono::duration<double, std::milli>(after - before).count());
+        const GameWork work = game.Work();
+        pairs += static_cast<double>(work.touchingPairs);
+        zombies += work.zombiesWalking;
         if (options.reportMemory && frame == std::min(frames, kFramesPerMinute))
             firstMinute = MemoryUse::Now();
         if (!options.quiet && frames >= 600 && frame % step == 0 && frame != frames)
@@ -88,7 +93,10 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    PrintSummary(out, game, options, {"headless", frames, wall, &stats, nullptr});
+    const auto measured = static_cast<double>(frames);
+    const RunFigures::Work work{static_cast<double>(game.Work().collidersSynced - syncedBefore) / measured,
+                                pairs / measured, zombies / measured};
+    PrintSummary(out, game, options, {"headless", frames, wall, &stats, nullptr, work});
     if (options.reportMemory) {
         PrintMemory(out, "after the first simulated minute", firstMinute);
         PrintMemory(out, "at the end", MemoryUse::Now());
@@ -113,6 +121,9 @@ void PrintSummary(std::ostream& out, const Game& game, const GameOptions& option
     if (figures.simulation)
         fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
                    figures.simulation->Median(), figures.simulation->P99(), figures.simulation->Max());
+    if (figures.work)
+        fmt::print(out, "  work per frame: {:.1f} colliders moved, {:.1f} touching pairs, {:.1f} zombies walking\n",
+                   figures.work->collidersSynced, figures.work->touchingPairs, figures.work->zombiesWalking);
     if (figures.render)
         fmt::print(out,
                    "  render frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms ({} frames drawn)\n",

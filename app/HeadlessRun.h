@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string_view>
 
 namespace App {
@@ -22,6 +23,11 @@ struct RunFigures {
     double wallSeconds = 0;
     const FrameStats* simulation = nullptr; // milliseconds per simulated frame
     const FrameStats* render = nullptr; // milliseconds per drawn frame; windowed runs only
+    // Means over the measured frames; headless runs only.
+    struct Work {
+        double collidersSynced = 0, touchingPairs = 0, zombiesWalking = 0;
+    };
+    std::optional<Work> work;
 };
 
 // The closing summary of a run: what the game did, what the save holds, and the frame times.
