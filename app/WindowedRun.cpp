@@ -262,7 +262,7 @@ int WindowedPlay::Run()
         window.SwapBuffers();
     }
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats});
+    PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats, std::nullopt});
     return 0;
 }
 

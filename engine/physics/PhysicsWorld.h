@@ -96,6 +96,7 @@ private:
     void SyncQueued();
     void Sync(Body& body);
     void Detect();
+    void RebalanceResting();
     void Compare();
     void DeliverStep();
     void Deliver(const Pair& pair, EPhase phase);
@@ -132,6 +133,8 @@ private:
     std::deque<std::vector<Pair>> endedScratch;
     std::size_t endedDepth = 0;
     std::uint64_t syncCount = 0;
+    // Colliders that left or joined the tree of resting colliders since it was last rebuilt.
+    std::size_t restingChurn = 0;
 };
 
 } // namespace Engine

@@ -43,6 +43,7 @@ TEST(RunSummary, SummaryNamesTheRunAndGivesRenderTimesOnlyWhenMeasured)
     EXPECT_THAT(out.str(), StartsWith("Gravekeeper headless run: 60 frames (1.0 s simulated) in "));
     EXPECT_THAT(out.str(), HasSubstr(", seed 7\n"));
     EXPECT_THAT(out.str(), HasSubstr("  simulation frame time: median "));
+    EXPECT_THAT(out.str(), HasSubstr("  work per frame: "));
     EXPECT_THAT(out.str(), Not(HasSubstr("render frame time")));
     EXPECT_EQ(progress.str(), ""); // short runs show no progress
 
@@ -51,11 +52,12 @@ TEST(RunSummary, SummaryNamesTheRunAndGivesRenderTimesOnlyWhenMeasured)
         render.Add(ms);
     simulation.Add(0.5);
     std::ostringstream windowed;
-    App::PrintSummary(windowed, game, options, {"windowed", 3, 0.25, &simulation, &render});
+    App::PrintSummary(windowed, game, options, {"windowed", 3, 0.25, &simulation, &render, std::nullopt});
     EXPECT_THAT(windowed.str(), StartsWith("Gravekeeper windowed run: 3 frames (0.1 s simulated) in 0.25 s, seed 7\n"));
     EXPECT_THAT(windowed.str(),
                 HasSubstr("  simulation frame time: median 0.5000 ms, 99th percentile 0.5000 ms, max 0.5000 ms\n"));
     EXPECT_THAT(windowed.str(),
                 HasSubstr("  render frame time: median 2.0000 ms, 99th percentile 9.0000 ms, max 9.0000 ms "
                           "(3 frames drawn)\n"));
+    EXPECT_THAT(windowed.str(), Not(HasSubstr("work per frame")));
 }
