@@ -2,9 +2,12 @@
 
 #include "engine/core/Object.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 namespace Engine {
 
@@ -18,7 +21,9 @@ namespace Detail {
 struct ComponentCast;
 // One address per component class: a component remembers the class it was created as.
 template <class T>
-inline constexpr char kComponentTypeKey = 0;
+inline constexpr const std::type_info* kComponentTypeKey = &typeid(T);
+template <class T>
+struct CastMemo;
 } // namespace Detail
 
 // A behaviour attached to a node. The host calls the phases below, with exactly these names:
@@ -71,6 +76,8 @@ private:
     friend class PhysicsWorld;
     friend class RoutineScheduler;
     friend struct Detail::ComponentCast;
+    template <class T>
+    friend struct Detail::CastMemo;
 
     enum : std::uint8_t {
         kEveryFrame = 1,
@@ -95,8 +102,38 @@ private:
 };
 
 namespace Detail {
-// A dynamic_cast walks the class hierarchy comparing type names at every step. A component of exactly the class
-// asked for, or any other component when that class is final, is answered by comparing one address.
+// What a dynamic_cast from Component to T answers for each class a component was created as: the class fixes the
+// answer and the offset, so only the first component of each class pays for the walk. Fixed storage: a lookup never
+// allocates; classes beyond it fall back to dynamic_cast.
+template <class T>
+struct CastMemo {
+    struct Entry {
+        const void* type;
+        std::ptrdiff_t offset; // from the Component to the T inside it; kNot when it holds no T
+    };
+    static constexpr std::ptrdiff_t kNot = PTRDIFF_MIN;
+    static inline Entry entries[32];
+    static inline std::size_t count = 0;
+
+    static T* As(Component* component)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            if (entries[i].type == component->exactType)
+                return entries[i].offset == kNot
+                           ? nullptr
+                           : reinterpret_cast<T*>(reinterpret_cast<char*>(component) + entries[i].offset);
+        T* found = dynamic_cast<T*>(component);
+        // While its destructor runs a component is of a base class for the cast, and that answer must not stick.
+        const std::type_info& created = **static_cast<const std::type_info* const*>(component->exactType);
+        if (count < std::size(entries) && typeid(*component) == created)
+            entries[count++] = {component->exactType,
+                                found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(component) : kNot};
+        return found;
+    }
+};
+
+// A component of exactly the class asked for, or any other component when that class is final, is answered by
+// comparing one address; any other by the memo, so that no lookup walks the class hierarchy comparing type names.
 struct ComponentCast {
     template <class T>
     static T* As(Component* component)
@@ -108,6 +145,8 @@ struct ComponentCast {
                 if (component->exactType)
                     return nullptr;
         }
+        if (component->exactType)
+            return CastMemo<T>::As(component);
         return dynamic_cast<T*>(component);
     }
 };

@@ -234,6 +234,62 @@ TEST(SceneGraph, ComponentLookupOnBelowAndAbove)
 }
 
 namespace {
+struct IFirst {
+    virtual ~IFirst() = default;
+    int first = 1;
+};
+struct ISecond {
+    virtual ~ISecond() = default;
+    int second = 2;
+};
+// The interfaces sit at offsets of their own inside the component.
+struct Both : Component, IFirst, ISecond {};
+struct OnlySecond : Component, ISecond {};
+struct DerivedBoth : Both {};
+// Looks itself up while it is being destroyed, when the cast sees only the base class.
+struct SelfSeeker : Component {
+    ISecond** seen = nullptr;
+    ~SelfSeeker() override { *seen = GetNode().GetComponent<ISecond>(); }
+};
+struct SecondSelfSeeker : SelfSeeker, ISecond {};
+} // namespace
+
+TEST(SceneGraph, LookupsByBaseOrInterfaceGiveTheSameAnswerForEveryComponentOfAClass)
+{
+    ISecond* seenAtTeardown = nullptr; // outlives the scene, whose teardown destroys the seekers
+    ISecond* seenInDestructor = reinterpret_cast<ISecond*>(1);
+    Scene scene;
+    {
+        Node& dying = scene.CreateNode("dying");
+        dying.AddComponent<SecondSelfSeeker>().seen = &seenInDestructor;
+        scene.DestroyImmediate(dying);
+    }
+    EXPECT_EQ(seenInDestructor, nullptr) << "half destroyed, it is no longer an ISecond";
+
+    for (int round = 0; round < 3; ++round) { // the first lookup of each class is answered the slow way
+        Node& node = scene.CreateNode("node");
+        auto& both = node.AddComponent<Both>();
+        Node& other = scene.CreateNode("other");
+        auto& onlySecond = other.AddComponent<OnlySecond>();
+        auto& derived = other.AddComponent<DerivedBoth>();
+        auto& seeker = other.AddComponent<SecondSelfSeeker>();
+        seeker.seen = &seenAtTeardown;
+        EXPECT_EQ(node.GetComponent<ISecond>(), static_cast<ISecond*>(&both));
+        EXPECT_EQ(node.GetComponent<ISecond>()->second, 2);
+        EXPECT_EQ(node.GetComponent<IFirst>(), static_cast<IFirst*>(&both));
+        EXPECT_EQ(node.GetComponent<OnlySecond>(), nullptr);
+        std::vector<ISecond*> seconds;
+        other.GetComponents(seconds);
+        EXPECT_THAT(seconds, ElementsAre(static_cast<ISecond*>(&onlySecond), static_cast<ISecond*>(&derived),
+                                         static_cast<ISecond*>(&seeker)));
+        EXPECT_EQ(other.GetComponent<Both>(), &derived);
+        EXPECT_EQ(other.GetComponent<IFirst>(), static_cast<IFirst*>(&derived));
+        EXPECT_EQ(other.GetComponent<SelfSeeker>(), &seeker);
+        seeker.seen = &seenAtTeardown;
+    }
+}
+
+namespace {
 bool Near(Engine::Vec3 a, Engine::Vec3 b) { return glm::length(a - b) < 1e-4f; }
 } // namespace
 
