@@ -47,6 +47,10 @@ private:
     friend class PhysicsWorld;
     PhysicsWorld* world = nullptr;
     std::uint32_t bodyId = 0;
+    // The contact phases some component on the node overrides, kept by the world as components arrive, so that
+    // neither a sync nor a delivery to a deaf side reads the node's components. Components that go leave their
+    // bits behind: a stale bit costs a look, never a missed call.
+    std::uint8_t heardPhases = 0;
 };
 
 } // namespace Engine

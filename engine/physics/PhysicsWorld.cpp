@@ -87,6 +87,15 @@ std::unique_ptr<btConvexInternalShape> BuildShape(const ShapeSize& size)
 
 } // namespace
 
+void PhysicsWorld::NoteHeardPhases(Collider& collider)
+{
+    const Node& node = collider.GetNode();
+    std::uint8_t phases = 0;
+    for (std::size_t i = 0; i < node.ComponentCount(); ++i)
+        phases |= node.ComponentAt(i).phases & Component::kContacts;
+    collider.heardPhases = phases;
+}
+
 struct PhysicsWorld::Body final : ITransformWatcher {
     Body(PhysicsWorld& world, Collider& collider, std::uint32_t id) : owner(world), collider(&collider), id(id)
     {
@@ -96,7 +105,11 @@ struct PhysicsWorld::Body final : ITransformWatcher {
 
     void OnTransformChanged() override { owner.Queue(*this); }
     void OnLayerChanged() override { owner.Queue(*this); }
-    void OnComponentAdded() override { owner.Queue(*this); }
+    void OnComponentAdded() override
+    {
+        NoteHeardPhases(*collider);
+        owner.Queue(*this);
+    }
 
     PhysicsWorld& owner;
     Collider* collider;
@@ -185,6 +198,7 @@ void PhysicsWorld::Register(Collider& collider)
     Body& body = *reused;
     collider.world = this;
     collider.bodyId = body.id;
+    NoteHeardPhases(collider);
     collider.GetNode().AddTransformWatcher(&body);
     // Joins Bullet at the next sync, so fields set right after activation count.
     Queue(body);
@@ -310,9 +324,7 @@ void PhysicsWorld::Sync(Body& body)
     const int layer = node.Layer() >= 0 && node.Layer() < Layers::kCount ? node.Layer() : 0;
     const int group = static_cast<int>(1u << layer);
     const int mask = MaskOf(layer);
-    bool hears = false;
-    for (std::size_t i = 0; i < node.ComponentCount() && !hears; ++i)
-        hears = (node.ComponentAt(i).phases & Component::kContacts) != 0;
+    const bool hears = collider.heardPhases != 0;
     // Bullet filters when a pair is first found, so a change goes through a fresh insertion.
     if (body.inWorld && (group != body.group || mask != body.mask || hears != body.hears)) {
         world->removeCollisionObject(&body.object);
@@ -484,10 +496,7 @@ void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Colli
     const std::uint8_t bit = phase == EPhase::Enter  ? Component::kContactEnter
                              : phase == EPhase::Stay ? Component::kContactStay
                                                      : Component::kContactExit;
-    bool heard = false;
-    for (std::size_t i = 0; i < node.ComponentCount() && !heard; ++i)
-        heard = (node.ComponentAt(i).phases & bit) != 0;
-    if (!heard || node.Destroying())
+    if (!(own->heardPhases & bit) || node.Destroying())
         return;
 
     if (scratchDepth == componentScratch.size())

@@ -90,6 +90,7 @@ private:
     // Leaves without telling anyone (the collider is being freed outside the lifecycle).
     void Forget(Collider& collider);
     void QueueSync(Collider& collider);
+    static void NoteHeardPhases(Collider& collider);
     void Queue(Body& body);
     void RemoveBody(Body& body);
 
