@@ -18,10 +18,11 @@ void DetectEnemy::OnStart()
 
 void DetectEnemy::OnContactStay(Engine::Collider& other)
 {
-    if (!canSeeEnemy || !other.GetNode().GetComponent<ZombieHP>())
+    if (!canSeeEnemy)
         return;
+    // In battle most of the time: asked first, so that the zombie's components are read only when it counts.
     Shooting* shooter = shooting.Get();
-    if (!shooter || shooter->_inBattle)
+    if (!shooter || shooter->_inBattle || !other.GetNode().GetComponent<ZombieHP>())
         return;
     shooter->StartShooting(other.GetNode());
     SetShootingFlag(true);
