@@ -125,6 +125,8 @@ struct PhysicsWorld::Body final : ITransformWatcher {
     bool inWorld = false;
     bool queued = false;
     bool synced = false;
+    // The proxies of the pairs Bullet keeps with this one; kept by the pair cache.
+    std::vector<btBroadphaseProxy*> paired;
 };
 
 // Bullet's own test of groups and masks, and then whether anybody would hear the pair.
@@ -140,12 +142,72 @@ struct PhysicsWorld::HearingFilter final : btOverlapFilterCallback {
     }
 };
 
+// Bullet's hashed pair cache finds the pairs of a collider that leaves by walking every pair in the world, twice,
+// so that each departure cost as much as the whole level. This one also keeps each collider's partners and removes
+// only those.
+class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override
+    {
+        const int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+        if (pair && getNumOverlappingPairs() > before) {
+            BodyOf(a).paired.push_back(b);
+            BodyOf(b).paired.push_back(a);
+        }
+        return pair;
+    }
+
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) override
+    {
+        const int before = getNumOverlappingPairs();
+        void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+        if (getNumOverlappingPairs() < before) {
+            Unlink(BodyOf(a).paired, b);
+            Unlink(BodyOf(b).paired, a);
+        }
+        return info;
+    }
+
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override
+    {
+        for (btBroadphaseProxy* other : BodyOf(proxy).paired)
+            if (btBroadphasePair* pair = findPair(proxy, other))
+                cleanOverlappingPair(*pair, dispatcher);
+    }
+
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override
+    {
+        std::vector<btBroadphaseProxy*>& paired = BodyOf(proxy).paired;
+        while (!paired.empty()) {
+            btBroadphaseProxy* other = paired.back();
+            removeOverlappingPair(proxy, other, dispatcher);
+            if (!paired.empty() && paired.back() == other) // not in Bullet's cache after all
+                paired.pop_back();
+        }
+    }
+
+private:
+    static Body& BodyOf(const btBroadphaseProxy* proxy)
+    {
+        return *static_cast<Body*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+    }
+    static void Unlink(std::vector<btBroadphaseProxy*>& paired, const btBroadphaseProxy* other)
+    {
+        if (auto found = std::find(paired.begin(), paired.end(), other); found != paired.end()) {
+            *found = paired.back();
+            paired.pop_back();
+        }
+    }
+};
+
 PhysicsWorld::PhysicsWorld(Scene& owner)
     : scene(owner),
       hearingFilter(std::make_unique<HearingFilter>()),
       configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
-      broadphase(std::make_unique<btDbvtBroadphase>()),
+      pairCache(std::make_unique<PairCache>()),
+      broadphase(std::make_unique<btDbvtBroadphase>(pairCache.get())),
       world(std::make_unique<TriggerCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get()))
 {
     world->setForceUpdateAllAabbs(false);

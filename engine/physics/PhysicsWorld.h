@@ -70,6 +70,7 @@ private:
     friend class Collider;
     struct Body;
     struct HearingFilter;
+    class PairCache;
     struct Pair {
         std::uint64_t key;
         Ref<Collider> first;
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<HearingFilter> hearingFilter;
     std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<PairCache> pairCache; // outlives the broadphase that fills it
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btCollisionWorld> world;
 

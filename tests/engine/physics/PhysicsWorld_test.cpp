@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -494,4 +496,95 @@ TEST_F(PhysicsWorldTest, AColliderThatComesBackJoinsAsNewAndHearsItsOverlapsAgai
     Step();
     EXPECT_EQ(Take(), (Log{"B stay A", "A stay B"}));
     EXPECT_EQ(World().ColliderCount(), 2u);
+}
+
+namespace {
+
+// Keeps the set of nodes its node is in contact with, as the contacts say.
+class ContactSet final : public Engine::Component {
+public:
+    std::set<const Node*> touching;
+    int mistakes = 0; // an enter for a pair already heard, or an exit for one never heard
+
+    void OnContactEnter(Collider& other) override { mistakes += !touching.insert(&other.GetNode()).second; }
+    void OnContactExit(Collider& other) override { mistakes += touching.erase(&other.GetNode()) != 1; }
+};
+
+} // namespace
+
+// Colliders wander, jump, rest, leave, come back, die and are born, many at a time, among resting deaf ones.
+// After every step each listener's contacts are what the distances say; pairs within a hair of touching are not
+// judged.
+TEST(PhysicsWorldCrowd, ContactsMatchTheDistancesThroughMovesDeparturesAndArrivals)
+{
+    Scene scene;
+    scene.SetRethrowExceptions(true);
+    Engine::Random random(7);
+    auto uniform = [&](float low, float high) { return random.Range(low, high); };
+    auto pick = [&](const std::vector<Node*>& nodes) { return nodes[random.Range(0, static_cast<int>(nodes.size()))]; };
+    std::vector<Node*> listeners;
+    std::vector<Node*> everyone;
+    int born = 0;
+    auto create = [&](bool listens) {
+        std::string name = "n";
+        name += std::to_string(born++);
+        Node& node = scene.CreateNode(name);
+        node.SetPosition({uniform(0, 30), 0, uniform(0, 30)});
+        node.AddComponent<Collider>().radius = uniform(0.2f, 1.5f);
+        if (listens) {
+            node.AddComponent<ContactSet>();
+            listeners.push_back(&node);
+        }
+        everyone.push_back(&node);
+    };
+    for (int i = 0; i < 600; ++i)
+        create(false);
+    for (int i = 0; i < 150; ++i)
+        create(true);
+
+    for (int step = 0; step < 300; ++step) {
+        for (Node* node : listeners) {
+            const float roll = uniform(0, 1);
+            if (roll < 0.5f)
+                node->SetPosition(node->Position() + Vec3(uniform(-0.15f, 0.15f), 0, uniform(-0.15f, 0.15f)));
+            else if (roll < 0.52f)
+                node->SetPosition({uniform(0, 30), 0, uniform(0, 30)});
+            else if (roll < 0.54f)
+                node->SetActive(!node->ActiveSelf());
+        }
+        for (int k = 0; k < 3; ++k) { // some deaf ones are picked up and put down elsewhere
+            Node* node = pick(everyone);
+            if (!node->GetComponent<ContactSet>())
+                node->SetPosition({uniform(0, 30), 0, uniform(0, 30)});
+        }
+        if (step % 10 == 5) { // a listener dies and another is born
+            Node* dying = pick(listeners);
+            std::erase(listeners, dying);
+            std::erase(everyone, dying);
+            scene.DestroyImmediate(*dying);
+            create(true);
+        }
+        scene.Step(scene.FixedDeltaTime());
+
+        for (Node* node : listeners) {
+            const auto& heard = node->GetComponent<ContactSet>();
+            ASSERT_EQ(heard->mistakes, 0) << node->Name() << " at step " << step;
+            if (!node->ActiveInHierarchy()) {
+                ASSERT_TRUE(heard->touching.empty()) << node->Name() << " at step " << step;
+                continue;
+            }
+            const Collider& own = *node->GetComponent<Collider>();
+            for (Node* other : everyone) {
+                if (other == node)
+                    continue;
+                const float gap = glm::distance(node->Position(), other->Position()) - own.radius -
+                                  other->GetComponent<Collider>()->radius;
+                if (std::abs(gap) < 1e-3f)
+                    continue;
+                const bool touches = gap < 0 && other->ActiveInHierarchy();
+                ASSERT_EQ(heard->touching.count(other), touches ? 1u : 0u)
+                    << node->Name() << " and " << other->Name() << " at step " << step << ", gap " << gap;
+            }
+        }
+    }
 }
