@@ -322,10 +322,8 @@ std::size_t PhysicsWorld::FirstLiveOf(std::uint32_t id) const
 
 void PhysicsWorld::RemoveBody(Body& body)
 {
-    if (body.queued)
-        queued.erase(std::find(queued.begin(), queued.end(), &body));
-    if (body.synced)
-        synced.erase(std::find(synced.begin(), synced.end(), &body));
+    // Its entries in `queued` and `synced` stay, cleared flags telling them apart: searching the lists made a
+    // departure cost as much as all the moves of the step. Bodies outlive the lists, so the entries stay valid.
     if (body.inWorld)
         world->removeCollisionObject(&body.object);
     body.inWorld = false;
@@ -357,6 +355,8 @@ int PhysicsWorld::MaskOf(int layer) const { return static_cast<int>(layerMasks[l
 void PhysicsWorld::SyncQueued()
 {
     for (Body* body : queued) {
+        if (!body->queued)
+            continue; // left the world, or listed twice after leaving and coming back
         body->queued = false;
         Sync(*body);
     }
@@ -483,6 +483,8 @@ void PhysicsWorld::Detect()
                    touching.end());
 
     for (Body* body : synced) {
+        if (!body->synced)
+            continue;
         body->synced = false;
         body->object.forceActivationState(ISLAND_SLEEPING);
     }

@@ -4,6 +4,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace Engine {
 
@@ -76,8 +77,12 @@ void RoutineScheduler::StopAll(const Component& owner)
         runningStopped = true;
     if (owner.routineCount == 0)
         return;
-    for (auto* list : {&entries, &incoming})
-        for (Entry& entry : *list) {
+    // Newest first: what stops is mostly young (a flight cut short) or torn down newest first with its scene, so
+    // the search ends soon after the owner's last routine.
+    for (auto* list : {&incoming, &entries})
+        for (Entry& entry : std::ranges::reverse_view(*list)) {
+            if (owner.routineCount == 0)
+                return; // the rest of the lists belong to others
             if (entry.ownerIdentity != &owner || !entry.handle || entry.stopped)
                 continue;
             if (&entry == running)
