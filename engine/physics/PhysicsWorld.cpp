@@ -87,6 +87,9 @@ std::unique_ptr<btConvexInternalShape> BuildShape(const ShapeSize& size)
 
 } // namespace
 
+// A trigger that sweeps a yard (a rifleman's sight, a detector passing racks) touches this many at once.
+constexpr std::size_t kListenerPartners = 64;
+
 void PhysicsWorld::NoteHeardPhases(Collider& collider)
 {
     const Node& node = collider.GetNode();
@@ -101,6 +104,9 @@ struct PhysicsWorld::Body final : ITransformWatcher {
     {
         object.setUserPointer(this);
         object.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        // Room for the partners a collider nobody hears can have (only listeners pair with it), so that new pairs
+        // in a running level allocate nothing; listeners get more room when they start to listen.
+        paired.reserve(8);
     }
 
     void OnTransformChanged() override { owner.Queue(*this); }
@@ -108,7 +114,14 @@ struct PhysicsWorld::Body final : ITransformWatcher {
     void OnComponentAdded() override
     {
         NoteHeardPhases(*collider);
+        MakeRoomForPartners();
         owner.Queue(*this);
+    }
+    // Listeners get their room as they arrive, when the frame is building anyway.
+    void MakeRoomForPartners()
+    {
+        if (collider->heardPhases != 0 && paired.capacity() < kListenerPartners)
+            paired.reserve(kListenerPartners);
     }
 
     PhysicsWorld& owner;
@@ -261,6 +274,7 @@ void PhysicsWorld::Register(Collider& collider)
     collider.world = this;
     collider.bodyId = body.id;
     NoteHeardPhases(collider);
+    body.MakeRoomForPartners();
     collider.GetNode().AddTransformWatcher(&body);
     // Joins Bullet at the next sync, so fields set right after activation count.
     Queue(body);

@@ -319,6 +319,16 @@ void SqlitePreferenceStore::ReadAll()
             entry.text = value.getString();
         entries.insert_or_assign(all.getColumn(0).getString(), std::move(entry));
     }
+    // Keys a running game writes for the first time (a slot filled for the first time) take ready entries.
+    constexpr std::size_t kSpareEntries = 64;
+    entries.reserve(entries.size() + kSpareEntries);
+    Entries scratch;
+    for (std::size_t i = 0; i < kSpareEntries; ++i) {
+        auto node = scratch.extract(scratch.emplace(std::to_string(i), Entry{}).first);
+        node.key().reserve(64);
+        node.mapped().text.reserve(256);
+        spareEntries.push_back(std::move(node));
+    }
 }
 
 template <class T>
@@ -326,7 +336,7 @@ const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Find(std::string_view
                                                                 const T& defaultValue) const
 {
     const auto found = entries.find(key);
-    if (found == entries.end())
+    if (found == entries.end() || !found->second.held)
         return nullptr;
     // The kind column and the value's own type agree in every row the store writes; a row where either differs
     // was edited or damaged.
@@ -340,7 +350,11 @@ const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Find(std::string_view
     return nullptr;
 }
 
-bool SqlitePreferenceStore::HasKey(std::string_view key) const { return entries.find(key) != entries.end(); }
+bool SqlitePreferenceStore::HasKey(std::string_view key) const
+{
+    const auto found = entries.find(key);
+    return found != entries.end() && found->second.held;
+}
 
 int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) const
 {
@@ -372,11 +386,18 @@ void SqlitePreferenceStore::Upsert(std::string_view key, Bind&& bindValue, Entry
         upsert.exec(); // autocommit: its own transaction, committed when this returns
         if (const auto found = entries.find(key); found != entries.end()) {
             Entry& entry = found->second;
+            entry.held = true;
             entry.kind = written.kind;
             entry.valueType = written.valueType;
             entry.integer = written.integer;
             entry.real = written.real;
             entry.text.assign(written.text);
+        } else if (!spareEntries.empty()) {
+            Entries::node_type node = std::move(spareEntries.back());
+            spareEntries.pop_back();
+            node.key().assign(key);
+            node.mapped() = written;
+            entries.insert(std::move(node));
         } else {
             entries.emplace(keyBuffer, written);
         }
@@ -388,7 +409,8 @@ void SqlitePreferenceStore::Upsert(std::string_view key, Bind&& bindValue, Entry
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value)
 {
-    if (const auto found = entries.find(key); found != entries.end() && found->second.kind == KindInt &&
+    if (const auto found = entries.find(key); found != entries.end() && found->second.held &&
+                                              found->second.kind == KindInt &&
                                               found->second.valueType == SQLITE_INTEGER &&
                                               found->second.integer == value)
         return;
@@ -403,7 +425,8 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
 {
     // A float survives the trip through a double exactly.
     const double real = value;
-    if (const auto found = entries.find(key); found != entries.end() && found->second.kind == KindFloat &&
+    if (const auto found = entries.find(key); found != entries.end() && found->second.held &&
+                                              found->second.kind == KindFloat &&
                                               found->second.valueType == SQLITE_FLOAT && found->second.real == real)
         return;
     pending.kind = KindFloat;
@@ -415,7 +438,8 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value)
 {
-    if (const auto found = entries.find(key); found != entries.end() && found->second.kind == KindText &&
+    if (const auto found = entries.find(key); found != entries.end() && found->second.held &&
+                                              found->second.kind == KindText &&
                                               found->second.valueType == SQLITE_TEXT && found->second.text == value)
         return;
     pending.kind = KindText;
@@ -432,7 +456,7 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key)
         deleteKey.bindNoCopy(1, keyBuffer);
         deleteKey.exec();
         if (const auto found = entries.find(key); found != entries.end())
-            entries.erase(found);
+            found->second.held = false;
     } catch (const SQLite::Exception& error) {
         ReportFailure("delete", key, error);
     }

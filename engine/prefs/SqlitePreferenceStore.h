@@ -93,6 +93,8 @@ private:
         std::int64_t integer = 0;
         double real = 0;
         std::string text;
+        // A deleted key keeps its entry, so that writing it again reuses the entry's memory instead of allocating.
+        bool held = true;
     };
     struct KeyHash {
         using is_transparent = void;
@@ -119,6 +121,7 @@ private:
     std::string keyBuffer;
     Entry pending;
     Entries entries;
+    std::vector<Entries::node_type> spareEntries;
     SQLite::Statement upsert;
     SQLite::Statement deleteKey;
     SQLite::Statement deleteAll;

@@ -113,6 +113,14 @@ TEST(SqlitePreferenceStore, WritingWhatAnEntryHoldsCommitsNothingAndAChangeStill
         {"float", [&] { store->SetFloat("x", 0.25f); }, [&] { store->SetFloat("x", -0.25f); }},
         {"text", [&] { store->SetString("slot", "Corpse"); }, [&] { store->SetString("slot", "Corpse,Corpse"); }},
         {"another kind", [&] { store->SetString("count", "8"); }, [&] { store->SetInt("count", 8); }},
+        // A deleted key holds nothing, so writing its old value again is a change.
+        {"deleted", [&] { store->SetString("gone", "Corpse"); },
+         [&] {
+             store->DeleteKey("gone");
+             EXPECT_FALSE(store->HasKey("gone"));
+             EXPECT_EQ(store->GetString("gone", "none"), "none");
+             store->SetString("gone", "Corpse");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +137,7 @@ TEST(SqlitePreferenceStore, WritingWhatAnEntryHoldsCommitsNothingAndAChangeStill
     EXPECT_EQ(store->GetInt("count"), 8);
     EXPECT_EQ(store->GetFloat("x"), -0.25f);
     EXPECT_EQ(store->GetString("slot"), "Corpse,Corpse");
+    EXPECT_EQ(store->GetString("gone"), "Corpse");
 }
 
 TEST(SqlitePreferenceStore, CreatesAMissingFolder)
