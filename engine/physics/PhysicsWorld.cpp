@@ -85,6 +85,55 @@ std::unique_ptr<btConvexInternalShape> BuildShape(const ShapeSize& size)
     return std::make_unique<btSphereShape>(size.dims.x);
 }
 
+// A sphere or a capsule as a segment swept by a radius (a sphere's segment is a point).
+struct Swept {
+    btVector3 from, to;
+    btScalar radius;
+};
+
+bool IsSwept(EColliderShape shape) { return shape == EColliderShape::Sphere || shape == EColliderShape::Capsule; }
+
+Swept SweptOf(const ShapeSize& size, const btTransform& placement)
+{
+    const btVector3& centre = placement.getOrigin();
+    if (size.shape == EColliderShape::Sphere)
+        return {centre, centre, size.dims.x};
+    const btVector3 half = placement.getBasis().getColumn(size.axis) * (size.dims.y * btScalar(0.5));
+    return {centre - half, centre + half, size.dims.x};
+}
+
+// Squared distance between the segments p1q1 and p2q2 (Ericson, Real-Time Collision Detection, 5.1.9).
+btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2)
+{
+    constexpr btScalar kTiny = btScalar(1e-12);
+    const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (a <= kTiny && e <= kTiny)
+        return r.dot(r);
+    if (a <= kTiny) {
+        t = btClamped(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= kTiny) {
+            s = btClamped(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2), denominator = a * e - b * b;
+            s = denominator > kTiny ? btClamped((b * f - c * e) / denominator, btScalar(0), btScalar(1)) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    const btVector3 gap = (p1 + d1 * s) - (p2 + d2 * t);
+    return gap.dot(gap);
+}
+
 } // namespace
 
 // A trigger that sweeps a yard (a rifleman's sight, a detector passing racks) touches this many at once.
@@ -155,6 +204,45 @@ struct PhysicsWorld::HearingFilter final : btOverlapFilterCallback {
     }
 };
 
+// Spheres and capsules need no contact points to say whether they touch: their pairs are answered here from the
+// distance of their segments, without Bullet's manifolds, which were most of a step's cost and memory. Pairs with
+// a box go Bullet's way.
+class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* configuration, PhysicsWorld& world)
+        : btCollisionDispatcher(configuration), owner(world)
+    {
+        setNearCallback(&Near);
+    }
+
+private:
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+    {
+        auto* first = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* second = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        auto* a = static_cast<Body*>(first->getUserPointer());
+        auto* b = static_cast<Body*>(second->getUserPointer());
+        if (!IsSwept(a->built.shape) || !IsSwept(b->built.shape)) {
+            defaultNearCallback(pair, dispatcher, info);
+            return;
+        }
+        PhysicsWorld& world = static_cast<Dispatcher&>(dispatcher).owner;
+        bool touches;
+        if (first->isActive() || second->isActive()) {
+            const Swept x = SweptOf(a->built, first->getWorldTransform());
+            const Swept y = SweptOf(b->built, second->getWorldTransform());
+            const btScalar reach = x.radius + y.radius;
+            touches = SegmentDistance2(x.from, x.to, y.from, y.to) <= reach * reach;
+        } else {
+            touches = world.IsLive(PairKey(a->id, b->id)); // neither moved: last step's answer stands
+        }
+        if (touches)
+            world.NoteTouch(a, b);
+    }
+
+    PhysicsWorld& owner;
+};
+
 // Bullet's hashed pair cache finds the pairs of a collider that leaves by walking every pair in the world, twice,
 // so that each departure cost as much as the whole level. This one also keeps each collider's partners and removes
 // only those.
@@ -218,7 +306,7 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     : scene(owner),
       hearingFilter(std::make_unique<HearingFilter>()),
       configuration(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
+      dispatcher(std::make_unique<Dispatcher>(configuration.get(), *this)),
       pairCache(std::make_unique<PairCache>()),
       broadphase(std::make_unique<btDbvtBroadphase>(pairCache.get())),
       world(std::make_unique<TriggerCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get()))
@@ -464,11 +552,20 @@ PhysicsWorld::Pair* PhysicsWorld::FindLive(std::uint64_t key) { return FindByKey
 
 bool PhysicsWorld::IsLive(std::uint64_t key) const { return FindByKey(live, key) != nullptr; }
 
+void PhysicsWorld::NoteTouch(Body* a, Body* b)
+{
+    if ((!a->collider->isTrigger && !b->collider->isTrigger) || &a->collider->GetNode() == &b->collider->GetNode())
+        return;
+    if (a->id > b->id)
+        std::swap(a, b);
+    touching.push_back({PairKey(a->id, b->id), a, b});
+}
+
 void PhysicsWorld::Detect()
 {
+    touching.clear(); // the near callback fills it with the pairs of spheres and capsules
     world->performDiscreteCollisionDetection();
 
-    touching.clear();
     const int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
@@ -484,12 +581,8 @@ void PhysicsWorld::Detect()
         } else {
             touches = IsLive(key);
         }
-        if (!touches || (!a->collider->isTrigger && !b->collider->isTrigger) ||
-            &a->collider->GetNode() == &b->collider->GetNode())
-            continue;
-        if (a->id > b->id)
-            std::swap(a, b);
-        touching.push_back({key, a, b});
+        if (touches)
+            NoteTouch(a, b);
     }
     std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
     touching.erase(std::unique(touching.begin(), touching.end(),

@@ -71,6 +71,7 @@ private:
     struct Body;
     struct HearingFilter;
     class PairCache;
+    class Dispatcher;
     struct Pair {
         std::uint64_t key;
         Ref<Collider> first;
@@ -98,6 +99,8 @@ private:
     void SyncQueued();
     void Sync(Body& body);
     void Detect();
+    // Lists a touching pair, when at least one side is a trigger and the two sit on different nodes.
+    void NoteTouch(Body* a, Body* b);
     void RebalanceResting();
     void Compare();
     void DeliverStep();

@@ -392,6 +392,8 @@ TEST(PhysicsWorldShapes, ShapesFollowTheirFieldsAndTheNodesPlacement)
         {"capsule z tip", capsule, Vec3(0), one, 2, one, 0, Vec3(0, 0, 1.0f), true},
         {"capsule length scaled", capsule, Vec3(0), one, 1, Vec3(1, 2, 1), 0, Vec3(0, 2.0f, 0), true},
         {"capsule radius scaled", capsule, Vec3(0), one, 1, Vec3(2, 1, 1), 0, Vec3(1.0f, 0, 0), true},
+        {"capsule rotated tip", capsule, Vec3(0), one, 1, one, 90, Vec3(1.0f, 0, 0), true},
+        {"capsule rotated across", capsule, Vec3(0), one, 1, one, 90, Vec3(0, 0.6f, 0), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,6 +413,46 @@ TEST(PhysicsWorldShapes, ShapesFollowTheirFieldsAndTheNodesPlacement)
         probe.AddComponent<ContactSpy>().log = &calls;
         scene.Step(scene.FixedDeltaTime());
         EXPECT_EQ(calls, c.touches ? Log{"Probe enter Shaped"} : Log{});
+    }
+}
+
+// Two capsules of radius 0.5 whose segments are 2 long: A stands upright at the origin, B lies where each case says.
+TEST(PhysicsWorldShapes, CapsulesTouchWhereTheirSegmentsComeWithinBothRadii)
+{
+    struct Case {
+        const char* name;
+        Vec3 position;
+        float rotationZDegrees;
+        bool touches;
+    };
+    const Case cases[] = {
+        {"side by side", Vec3(0.99f, 0.3f, 0), 0, true},
+        {"side by side apart", Vec3(1.01f, 0.3f, 0), 0, false},
+        {"end to end", Vec3(0, 2.99f, 0), 0, true},
+        {"end to end apart", Vec3(0, 3.01f, 0), 0, false},
+        {"crossing in front", Vec3(0, 0.5f, 0.99f), 90, true},
+        {"crossing apart", Vec3(0, 0.5f, 1.01f), 90, false},
+        {"lying at the top", Vec3(1.95f, 1.0f, 0), 90, true},
+        {"lying beyond the top", Vec3(2.05f, 1.0f, 0), 90, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        Log calls;
+        auto capsule = [&](const char* name, Vec3 position, float degrees) -> Node& {
+            Node& node = scene.CreateNode(name);
+            node.SetPosition(position);
+            node.SetRotation(glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)));
+            Collider& collider = node.AddComponent<Collider>();
+            collider.shape = EColliderShape::Capsule;
+            collider.radius = 0.5f;
+            collider.height = 3.0f;
+            return node;
+        };
+        capsule("A", Vec3(0), 0).AddComponent<ContactSpy>().log = &calls;
+        capsule("B", c.position, c.rotationZDegrees);
+        scene.Step(scene.FixedDeltaTime());
+        EXPECT_EQ(calls, c.touches ? Log{"A enter B"} : Log{});
     }
 }
 
