@@ -176,6 +176,13 @@ struct PhysicsWorld::Body final : ITransformWatcher {
     PhysicsWorld& owner;
     Collider* collider;
     std::uint32_t id;
+    // What the narrow phase reads of every pair, copied at each sync and kept together, so that a pair costs a
+    // few cache lines rather than a walk through the collider, its node and Bullet's object.
+    bool synced = false; // this step; exactly the bodies Bullet sees as active
+    bool trigger = false;
+    bool swept = false; // a sphere or a capsule
+    const Node* node = nullptr;
+    Swept segment{};
     btCollisionObject object;
     std::unique_ptr<btConvexInternalShape> shape;
     ShapeSize built;
@@ -186,7 +193,6 @@ struct PhysicsWorld::Body final : ITransformWatcher {
     bool hears = false;
     bool inWorld = false;
     bool queued = false;
-    bool synced = false;
     // The proxies of the pairs Bullet keeps with this one; kept by the pair cache.
     std::vector<btBroadphaseProxy*> paired;
 };
@@ -218,19 +224,17 @@ public:
 private:
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
     {
-        auto* first = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        auto* second = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        auto* a = static_cast<Body*>(first->getUserPointer());
-        auto* b = static_cast<Body*>(second->getUserPointer());
-        if (!IsSwept(a->built.shape) || !IsSwept(b->built.shape)) {
+        auto* a = static_cast<Body*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<Body*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+        if (!a->swept || !b->swept) {
             defaultNearCallback(pair, dispatcher, info);
             return;
         }
         PhysicsWorld& world = static_cast<Dispatcher&>(dispatcher).owner;
         bool touches;
-        if (first->isActive() || second->isActive()) {
-            const Swept x = SweptOf(a->built, first->getWorldTransform());
-            const Swept y = SweptOf(b->built, second->getWorldTransform());
+        if (a->synced || b->synced) {
+            const Swept& x = a->segment;
+            const Swept& y = b->segment;
             const btScalar reach = x.radius + y.radius;
             touches = SegmentDistance2(x.from, x.to, y.from, y.to) <= reach * reach;
         } else {
@@ -361,6 +365,7 @@ void PhysicsWorld::Register(Collider& collider)
     Body& body = *reused;
     collider.world = this;
     collider.bodyId = body.id;
+    body.node = &collider.GetNode();
     NoteHeardPhases(collider);
     body.MakeRoomForPartners();
     collider.GetNode().AddTransformWatcher(&body);
@@ -482,8 +487,12 @@ void PhysicsWorld::Sync(Body& body)
         body.built = size;
         body.object.setCollisionShape(body.shape.get());
     }
-    body.object.setWorldTransform(
-        btTransform(ToBullet(node.Rotation()), ToBullet(node.TransformPoint(collider.center))));
+    const btTransform placement(ToBullet(node.Rotation()), ToBullet(node.TransformPoint(collider.center)));
+    body.object.setWorldTransform(placement);
+    body.trigger = collider.isTrigger;
+    body.swept = IsSwept(size.shape);
+    if (body.swept)
+        body.segment = SweptOf(size, placement);
 
     const int layer = node.Layer() >= 0 && node.Layer() < Layers::kCount ? node.Layer() : 0;
     const int group = static_cast<int>(1u << layer);
@@ -554,7 +563,7 @@ bool PhysicsWorld::IsLive(std::uint64_t key) const { return FindByKey(live, key)
 
 void PhysicsWorld::NoteTouch(Body* a, Body* b)
 {
-    if ((!a->collider->isTrigger && !b->collider->isTrigger) || &a->collider->GetNode() == &b->collider->GetNode())
+    if ((!a->trigger && !b->trigger) || a->node == b->node)
         return;
     if (a->id > b->id)
         std::swap(a, b);
