@@ -36,14 +36,18 @@ void Autopilot::Gather()
 {
     pickupSlots.clear();
     dumps.clear();
+    stackManagers.clear();
     Engine::Scene& scene = GetScene();
     std::vector<CarryableItemSlot*>& slots = slotsFound;
     std::vector<CarryableItemDump*>& found = dumpsFound;
+    std::vector<DynamicStackManager*>& managers = managersFound;
     slots.clear();
     found.clear();
+    managers.clear();
     if (Engine::Node* own = area.Get()) {
         own->GetComponentsInChildren(slots, true);
         own->GetComponentsInChildren(found, true);
+        own->GetComponentsInChildren(managers, true);
     } else {
         for (std::size_t i = 0; i < scene.RootCount(); ++i) {
             Engine::Node& root = scene.Root(i);
@@ -51,8 +55,11 @@ void Autopilot::Gather()
                 continue;
             root.GetComponentsInChildren(slots, true);
             root.GetComponentsInChildren(found, true);
+            root.GetComponentsInChildren(managers, true);
         }
     }
+    for (DynamicStackManager* manager : managers)
+        stackManagers.emplace_back(manager);
     for (CarryableItemSlot* slot : slots)
         if (!slot->IsItemCarrierSlot() && slot->GetNode().GetComponent<Engine::Collider>())
             pickupSlots.emplace_back(slot);
@@ -74,17 +81,23 @@ Engine::Node* Autopilot::NearestPickup(Engine::Vec3 from) const
     for (const auto& slot : pickupSlots)
         if (slot && slot->Occupied() && slot->GetNode().ActiveInHierarchy())
             consider(slot->GetNode());
-    Engine::Scene& scene = GetScene();
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
-        Engine::Node& root = scene.Root(i);
-        if (auto* stack = root.GetComponent<DynamicStack>(); stack && stack->Stack().HasItems())
-            consider(root);
-        else if (root.Name() == "LooseItems")
-            for (std::size_t k = 0; k < root.ChildCount(); ++k)
-                if (auto* item = root.Child(k).GetComponent<CarryableItem>();
-                    item && !item->CurrentSlot() && root.Child(k).ActiveInHierarchy())
-                    consider(root.Child(k));
-    }
+    for (const auto& manager : stackManagers)
+        if (manager)
+            for (const auto& [index, handle] : manager->Stacks())
+                if (DynamicStack* stack = handle.Get(); stack && stack->Stack().HasItems())
+                    consider(stack->GetNode());
+    // Zombies of every yard drop their corpses under one node: the distance is asked first, so that the corpses of
+    // other yards cost a look at their position only.
+    if (!looseItems)
+        looseItems = GetScene().Find("LooseItems");
+    if (Engine::Node* loose = looseItems.Get())
+        for (std::size_t k = 0; k < loose->ChildCount(); ++k) {
+            Engine::Node& child = loose->Child(k);
+            if (FlatDistance(from, child.Position()) >= bestDistance)
+                continue;
+            if (auto* item = child.GetComponent<CarryableItem>(); item && !item->CurrentSlot() && child.ActiveInHierarchy())
+                consider(child);
+        }
     return best;
 }
 

@@ -14,6 +14,7 @@ class CarryableItem;
 class CarryableItemDump;
 class CarryableItemSlot;
 class DynamicStack;
+class DynamicStackManager;
 class ItemCarrier;
 } // namespace Model::ItemCarrying
 
@@ -53,9 +54,14 @@ private:
 
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemSlot>> pickupSlots;
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
+    // Dropped stacks are asked of the managers that drop them, not looked for among the scene's roots, which
+    // hold every zombie of every yard.
+    std::vector<Engine::Ref<Model::ItemCarrying::DynamicStackManager>> stackManagers;
+    mutable Engine::Ref<Engine::Node> looseItems;
     // Kept between gatherings, so that one allocates nothing once the scene has been seen.
     std::vector<Model::ItemCarrying::CarryableItemSlot*> slotsFound;
     std::vector<Model::ItemCarrying::CarryableItemDump*> dumpsFound;
+    std::vector<Model::ItemCarrying::DynamicStackManager*> managersFound;
     Engine::Ref<Engine::Node> goal;
     Engine::Vec3 wanderPoint{0};
     float sinceThought = 0;
