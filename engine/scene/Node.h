@@ -177,12 +177,14 @@ T& Node::AddComponentWith(Init&& init)
     return *added;
 }
 
+// While a node's components are freed, those already gone leave empty entries that a destructor's lookup skips.
 template <class T>
 T* Node::GetComponent() const
 {
     for (const auto& component : components)
-        if (auto* found = Detail::ComponentCast::As<T>(component.get()); found && !component->Destroyed())
-            return found;
+        if (component)
+            if (auto* found = Detail::ComponentCast::As<T>(component.get()); found && !component->Destroyed())
+                return found;
     return nullptr;
 }
 
@@ -190,8 +192,9 @@ template <class T>
 void Node::GetComponents(std::vector<T*>& out) const
 {
     for (const auto& component : components)
-        if (auto* found = Detail::ComponentCast::As<T>(component.get()); found && !component->Destroyed())
-            out.push_back(found);
+        if (component)
+            if (auto* found = Detail::ComponentCast::As<T>(component.get()); found && !component->Destroyed())
+                out.push_back(found);
 }
 
 template <class T>
