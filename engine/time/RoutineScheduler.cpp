@@ -4,7 +4,6 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace Engine {
 
@@ -80,7 +79,8 @@ void RoutineScheduler::StopAll(const Component& owner)
     // Newest first: what stops is mostly young (a flight cut short) or torn down newest first with its scene, so
     // the search ends soon after the owner's last routine.
     for (auto* list : {&incoming, &entries})
-        for (Entry& entry : std::ranges::reverse_view(*list)) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it) {
+            Entry& entry = *it;
             if (owner.routineCount == 0)
                 return; // the rest of the lists belong to others
             if (entry.ownerIdentity != &owner || !entry.handle || entry.stopped)
