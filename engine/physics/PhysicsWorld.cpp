@@ -211,7 +211,7 @@ struct PhysicsWorld::HearingFilter final : btOverlapFilterCallback {
 };
 
 // Spheres and capsules need no contact points to say whether they touch: their pairs are answered here from the
-// distance of their segments, without Bullet's manifolds, which were most of a step's cost and memory. Pairs with
+// distance of their segments, without Bullet's manifolds, which cost much of a step and of its memory. Pairs with
 // a box go Bullet's way.
 class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
 public:
