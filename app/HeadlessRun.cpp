@@ -26,9 +26,6 @@ void PrintMemory(std::ostream& out, const char* when, const MemoryUse& use)
 {
     fmt::print(out, "  memory {}: heap {} bytes, resident {} KiB\n", when, use.heapBytes, use.residentBytes / 1024);
 }
-} // namespace
-
-namespace {
 
 // A gravekeeper named "Player" with "UI/Joystick" beside it, at the top of the scene or of `area`.
 bool EnableAutopilotIn(Engine::Scene& scene, Engine::Node* area)

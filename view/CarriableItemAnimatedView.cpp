@@ -2,6 +2,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedFlag.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -182,12 +183,7 @@ void CarriableItemAnimatedView::CallDisplaced(ISlot* previousSlot) const
         return;
     std::vector<Engine::Value> nested;
     std::vector<Engine::Value>& args = callingDisplaced ? nested : displacedArguments;
-    struct Calling {
-        bool& flag;
-        bool was;
-        ~Calling() { flag = was; }
-    } calling{callingDisplaced, callingDisplaced};
-    callingDisplaced = true;
+    Engine::ScopedFlag calling(callingDisplaced);
     args.clear();
     args.emplace_back(previousSlot);
     command(args);

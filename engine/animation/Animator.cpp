@@ -1,6 +1,7 @@
 #include "engine/animation/Animator.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ScopedFlag.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -275,12 +276,7 @@ void Animator::Fire(const AnimationEvent& event)
     Scene& scene = GetScene();
     std::vector<Receiver> nested;
     std::vector<Receiver>& receivers = firing ? nested : this->receivers;
-    struct Firing {
-        bool& flag;
-        bool was;
-        ~Firing() { flag = was; }
-    } firingScope{firing, firing};
-    firing = true;
+    ScopedFlag firingScope(firing);
     receivers.clear();
     const std::uint32_t revisionBefore = revision;
     for (std::size_t i = 0; i < node.ComponentCount(); ++i) {

@@ -331,6 +331,19 @@ void SqlitePreferenceStore::ReadAll()
     }
 }
 
+// The kind column and the value's own type agree in every row the store writes; a row where either differs was
+// edited or damaged.
+bool SqlitePreferenceStore::HoldsKind(const Entry& entry, EKind kind)
+{
+    return entry.kind == kind && entry.valueType == kValueTypes[kind];
+}
+
+const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Held(std::string_view key, EKind kind) const
+{
+    const auto found = entries.find(key);
+    return found != entries.end() && found->second.held && HoldsKind(found->second, kind) ? &found->second : nullptr;
+}
+
 template <class T>
 const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Find(std::string_view key, EKind kind,
                                                                 const T& defaultValue) const
@@ -338,10 +351,8 @@ const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Find(std::string_view
     const auto found = entries.find(key);
     if (found == entries.end() || !found->second.held)
         return nullptr;
-    // The kind column and the value's own type agree in every row the store writes; a row where either differs
-    // was edited or damaged.
     const Entry& entry = found->second;
-    if (entry.kind == kind && entry.valueType == kValueTypes[kind])
+    if (HoldsKind(entry, kind))
         return &entry;
     const char* held = entry.kind != kind ? KindName(entry.kind) : ValueTypeName(entry.valueType);
     Log::Error(fmt::format("[SqlitePreferenceStore] The entry \"{}\" in the save file \"{}\" holds {} where {} is "
@@ -409,10 +420,7 @@ void SqlitePreferenceStore::Upsert(std::string_view key, Bind&& bindValue, Entry
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value)
 {
-    if (const auto found = entries.find(key); found != entries.end() && found->second.held &&
-                                              found->second.kind == KindInt &&
-                                              found->second.valueType == SQLITE_INTEGER &&
-                                              found->second.integer == value)
+    if (const Entry* held = Held(key, KindInt); held && held->integer == value)
         return;
     pending.kind = KindInt;
     pending.valueType = SQLITE_INTEGER;
@@ -425,9 +433,7 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
 {
     // A float survives the trip through a double exactly.
     const double real = value;
-    if (const auto found = entries.find(key); found != entries.end() && found->second.held &&
-                                              found->second.kind == KindFloat &&
-                                              found->second.valueType == SQLITE_FLOAT && found->second.real == real)
+    if (const Entry* held = Held(key, KindFloat); held && held->real == real)
         return;
     pending.kind = KindFloat;
     pending.valueType = SQLITE_FLOAT;
@@ -438,9 +444,7 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value)
 {
-    if (const auto found = entries.find(key); found != entries.end() && found->second.held &&
-                                              found->second.kind == KindText &&
-                                              found->second.valueType == SQLITE_TEXT && found->second.text == value)
+    if (const Entry* held = Held(key, KindText); held && held->text == value)
         return;
     pending.kind = KindText;
     pending.valueType = SQLITE_TEXT;

@@ -102,6 +102,9 @@ private:
     };
     using Entries = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
 
+    static bool HoldsKind(const Entry& entry, EKind kind);
+    // The key's entry when it holds `kind`, else null, quietly.
+    const Entry* Held(std::string_view key, EKind kind) const;
     // The key's entry when it holds `kind`, else null; an entry of another kind is reported with the default it
     // reads as.
     template <class T>

@@ -19,21 +19,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
+using TestSupport::WriteBytes;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // The whole game on a save of its own in a temporary folder.
 class GameTest : public ::testing::Test {

@@ -23,4 +23,9 @@ private:
     std::filesystem::path folder;
 };
 
+// A file's bytes as they stand; empty for a missing file.
+std::string ReadBytes(const std::filesystem::path& path);
+// Replaces the file's bytes.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
 } // namespace TestSupport

@@ -21,21 +21,11 @@
 
 namespace fs = std::filesystem;
 using Engine::SqlitePreferenceStore;
+using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
+using TestSupport::WriteBytes;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 std::string InUseError(const fs::path& file)
 {
