@@ -3,6 +3,7 @@
 #include "app/FrameStats.h"
 #include "app/Game.h"
 #include "app/MemoryUse.h"
+#include "engine/core/Heap.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Joystick.h"
 #include "gameplay/level/Autopilot.h"
@@ -121,6 +122,8 @@ void PrintSummary(std::ostream& out, const Game& game, const GameOptions& option
     if (figures.work)
         fmt::print(out, "  work per frame: {:.1f} colliders moved, {:.1f} touching pairs, {:.1f} zombies walking\n",
                    figures.work->collidersSynced, figures.work->touchingPairs, figures.work->zombiesWalking);
+    if (figures.simulation)
+        fmt::print(out, "  heap: {}\n", Engine::Heap::Describe());
     if (figures.render)
         fmt::print(out,
                    "  render frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms ({} frames drawn)\n",

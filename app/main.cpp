@@ -2,6 +2,7 @@
 #include "app/GameOptions.h"
 #include "app/HeadlessRun.h"
 #include "app/WindowedRun.h"
+#include "engine/core/Heap.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/scene_data/TemplateLibrary.h"
@@ -73,6 +74,7 @@ int Reset(const App::GameOptions& options)
 
 int main(int argc, char** argv)
 {
+    Engine::Heap::Configure();
     App::GameOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options))
         return *exitCode;
