@@ -19,7 +19,7 @@ class Scene;
 
 namespace Detail {
 struct ComponentCast;
-// One address per component class: a component remembers the class it was created as.
+// One address per component class: a node remembers the class each of its components was created as.
 template <class T>
 inline constexpr const std::type_info* kComponentTypeKey = &typeid(T);
 template <class T>
@@ -90,7 +90,6 @@ private:
     };
 
     Node* node = nullptr;
-    const void* exactType = nullptr;
     // Routines of this component listed by the scheduler: stopping a component that has none looks at no list.
     std::uint32_t routineCount = 0;
     std::uint8_t phases = 0;
@@ -115,38 +114,39 @@ struct CastMemo {
     static inline Entry entries[32];
     static inline std::size_t count = 0;
 
-    static T* As(Component* component)
+    // `type` is the class the component was created as, read from its node's list.
+    static T* As(Component* component, const void* type)
     {
         for (std::size_t i = 0; i < count; ++i)
-            if (entries[i].type == component->exactType)
+            if (entries[i].type == type)
                 return entries[i].offset == kNot
                            ? nullptr
                            : reinterpret_cast<T*>(reinterpret_cast<char*>(component) + entries[i].offset);
         T* found = dynamic_cast<T*>(component);
         // While its destructor runs a component is of a base class for the cast, and that answer must not stick.
-        const std::type_info& created = **static_cast<const std::type_info* const*>(component->exactType);
+        const std::type_info& created = **static_cast<const std::type_info* const*>(type);
         if (count < std::size(entries) && typeid(*component) == created)
-            entries[count++] = {component->exactType,
-                                found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(component) : kNot};
+            entries[count++] = {type, found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(component) : kNot};
         return found;
     }
 };
 
 // A component of exactly the class asked for, or any other component when that class is final, is answered by
 // comparing one address; any other by the memo, so that no lookup walks the class hierarchy comparing type names.
+// Neither reads the component itself: a node's list holds each component's class beside it.
 struct ComponentCast {
     template <class T>
-    static T* As(Component* component)
+    static T* As(Component* component, const void* type)
     {
         if constexpr (std::is_base_of_v<Component, T>) {
-            if (component->exactType == &kComponentTypeKey<std::remove_cv_t<T>>)
+            if (type == &kComponentTypeKey<std::remove_cv_t<T>>)
                 return static_cast<T*>(component);
             if constexpr (std::is_final_v<T>)
-                if (component->exactType)
+                if (type)
                     return nullptr;
         }
-        if (component->exactType)
-            return CastMemo<T>::As(component);
+        if (type)
+            return CastMemo<T>::As(component, type);
         return dynamic_cast<T*>(component);
     }
 };

@@ -11,7 +11,10 @@ Node::Node(Scene& owner, std::string nodeName) : scene(&owner), name(std::move(n
 
 Node::~Node()
 {
-    // Components go before children so that a component's destructor still sees its subtree.
+    // Components go before children so that a component's destructor still sees its subtree. Each entry is
+    // emptied before its component is freed, so that lookups from the destructors skip it.
+    for (ComponentEntry& entry : components)
+        entry.component.reset();
     components.clear();
     children.clear();
 }
@@ -249,9 +252,8 @@ void Node::AttachComponent(std::unique_ptr<Component> component, std::uint8_t ph
 {
     component->node = this;
     component->phases = phases;
-    component->exactType = exactType;
     Component& added = *component;
-    components.push_back(std::move(component));
+    components.push_back({std::move(component), exactType});
     for (ITransformWatcher* watcher : watchers)
         watcher->OnComponentAdded();
     scene->OnComponentAdded(added);

@@ -106,7 +106,7 @@ public:
     T* GetComponentInParent() const;
 
     std::size_t ComponentCount() const { return components.size(); }
-    Component& ComponentAt(std::size_t index) const { return *components[index]; }
+    Component& ComponentAt(std::size_t index) const { return *components[index].component; }
 
     void AddTransformWatcher(ITransformWatcher* watcher);
     void RemoveTransformWatcher(ITransformWatcher* watcher);
@@ -132,7 +132,13 @@ private:
     std::string name;
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
-    std::vector<std::unique_ptr<Component>> components;
+    struct ComponentEntry {
+        std::unique_ptr<Component> component;
+        // The class it was created as, beside the pointer: a lookup reads the node's list alone and touches only
+        // the component it answers with. On a large level most components a lookup passes are out of the cache.
+        const void* type;
+    };
+    std::vector<ComponentEntry> components;
     std::vector<ITransformWatcher*> watchers;
 
     Vec3 localPosition{0};
@@ -181,9 +187,10 @@ T& Node::AddComponentWith(Init&& init)
 template <class T>
 T* Node::GetComponent() const
 {
-    for (const auto& component : components)
-        if (component)
-            if (auto* found = Detail::ComponentCast::As<T>(component.get()); found && !component->Destroyed())
+    for (const ComponentEntry& entry : components)
+        if (entry.component)
+            if (auto* found = Detail::ComponentCast::As<T>(entry.component.get(), entry.type);
+                found && !entry.component->Destroyed())
                 return found;
     return nullptr;
 }
@@ -191,9 +198,10 @@ T* Node::GetComponent() const
 template <class T>
 void Node::GetComponents(std::vector<T*>& out) const
 {
-    for (const auto& component : components)
-        if (component)
-            if (auto* found = Detail::ComponentCast::As<T>(component.get()); found && !component->Destroyed())
+    for (const ComponentEntry& entry : components)
+        if (entry.component)
+            if (auto* found = Detail::ComponentCast::As<T>(entry.component.get(), entry.type);
+                found && !entry.component->Destroyed())
                 out.push_back(found);
 }
 

@@ -152,8 +152,8 @@ void Scene::CollectComponents(Node& node, std::vector<Component*>& out, bool onl
 {
     if (!node.live || (onlyActive && !node.ActiveInHierarchy()))
         return;
-    for (auto& component : node.components)
-        out.push_back(component.get());
+    for (auto& entry : node.components)
+        out.push_back(entry.component.get());
     for (auto& child : node.children)
         CollectComponents(*child, out, onlyActive);
 }
