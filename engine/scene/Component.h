@@ -102,8 +102,9 @@ private:
 
 namespace Detail {
 // What a dynamic_cast from Component to T answers for each class a component was created as: the class fixes the
-// answer and the offset, so only the first component of each class pays for the walk. Fixed storage: a lookup never
-// allocates; classes beyond it fall back to dynamic_cast.
+// answer and the offset, so only the first component of each class pays for the walk. Fixed storage, a table
+// addressed by the class with room for several times the game's component classes: a lookup never allocates,
+// and a class that finds the table half full falls back to dynamic_cast.
 template <class T>
 struct CastMemo {
     struct Entry {
@@ -111,13 +112,22 @@ struct CastMemo {
         std::ptrdiff_t offset; // from the Component to the T inside it; kNot when it holds no T
     };
     static constexpr std::ptrdiff_t kNot = PTRDIFF_MIN;
-    static inline Entry entries[32];
+    static constexpr unsigned kBits = 8;
+    static constexpr std::size_t kSize = std::size_t(1) << kBits;
+    static inline Entry entries[kSize];
     static inline std::size_t count = 0;
+
+    static std::size_t Home(const void* type)
+    {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - kBits));
+    }
 
     // `type` is the class the component was created as, read from its node's list.
     static T* As(Component* component, const void* type)
     {
-        for (std::size_t i = 0; i < count; ++i)
+        std::size_t i = Home(type);
+        for (; entries[i].type; i = (i + 1) & (kSize - 1))
             if (entries[i].type == type)
                 return entries[i].offset == kNot
                            ? nullptr
@@ -125,8 +135,10 @@ struct CastMemo {
         T* found = dynamic_cast<T*>(component);
         // While its destructor runs a component is of a base class for the cast, and that answer must not stick.
         const std::type_info& created = **static_cast<const std::type_info* const*>(type);
-        if (count < std::size(entries) && typeid(*component) == created)
-            entries[count++] = {type, found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(component) : kNot};
+        if (count < kSize / 2 && typeid(*component) == created) {
+            entries[i] = {type, found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(component) : kNot};
+            ++count;
+        }
         return found;
     }
 };

@@ -290,6 +290,59 @@ TEST(SceneGraph, LookupsByBaseOrInterfaceGiveTheSameAnswerForEveryComponentOfACl
 }
 
 namespace {
+// Classes of their own: every fifth a Both, every other third one an ISecond at an offset of its own.
+struct IThird {
+    virtual ~IThird() = default;
+    int third = 3;
+};
+template <int N>
+struct Numbered : std::conditional_t<N % 5 == 0, Both, Component>,
+                  std::conditional_t<N % 3 == 0 && N % 5 != 0, ISecond, IThird> {};
+
+template <int... N>
+void AddNumbered(Node& node, std::integer_sequence<int, N...>)
+{
+    (node.AddComponent<Numbered<N>>(), ...);
+}
+} // namespace
+
+// More classes than the memo has room for: those that find no room are answered by the cast itself.
+TEST(SceneGraph, LookupsByInterfaceStayRightForMoreClassesThanTheMemoHolds)
+{
+    constexpr int kClasses = 300;
+    Scene scene;
+    Node& node = scene.CreateNode("many");
+    AddNumbered(node, std::make_integer_sequence<int, kClasses>());
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ISecond*> seconds;
+        node.GetComponents(seconds);
+        std::vector<IFirst*> firsts;
+        node.GetComponents(firsts);
+        std::vector<IThird*> thirds;
+        node.GetComponents(thirds);
+        int expectedSeconds = 0, expectedFirsts = 0, expectedThirds = 0;
+        for (int n = 0; n < kClasses; ++n) {
+            expectedSeconds += n % 3 == 0 || n % 5 == 0;
+            expectedFirsts += n % 5 == 0;
+            expectedThirds += !(n % 3 == 0 && n % 5 != 0);
+        }
+        ASSERT_EQ(static_cast<int>(seconds.size()), expectedSeconds) << "round " << round;
+        ASSERT_EQ(static_cast<int>(firsts.size()), expectedFirsts) << "round " << round;
+        ASSERT_EQ(static_cast<int>(thirds.size()), expectedThirds) << "round " << round;
+        // Each answer is the cast's own, at the right offset, in the node's order.
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < node.ComponentCount(); ++i)
+            if (auto* second = dynamic_cast<ISecond*>(&node.ComponentAt(i))) {
+                EXPECT_EQ(seconds[next++], second) << "component " << i;
+            }
+        for (ISecond* second : seconds)
+            EXPECT_EQ(second->second, 2);
+        for (IThird* third : thirds)
+            EXPECT_EQ(third->third, 3);
+    }
+}
+
+namespace {
 bool Near(Engine::Vec3 a, Engine::Vec3 b) { return glm::length(a - b) < 1e-4f; }
 } // namespace
 
