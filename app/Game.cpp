@@ -240,6 +240,7 @@ GameWork Game::Work() const
     if (const auto* physics = scene->FindSystem<Engine::PhysicsWorld>()) {
         work.collidersSynced = physics->SyncCount();
         work.touchingPairs = physics->ContactCount();
+        work.pairsKept = physics->BroadphasePairCount();
     }
     for (const auto& spawner : zombieSpawners)
         if (spawner)

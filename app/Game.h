@@ -40,6 +40,7 @@ struct GameStats {
 struct GameWork {
     std::uint64_t collidersSynced = 0; // since the start: colliders whose placement was copied into physics
     std::size_t touchingPairs = 0;     // as of the last physics step
+    std::size_t pairsKept = 0;         // overlapping boxes someone hears, which the narrow phase looks at
     int zombiesWalking = 0;
 };
 

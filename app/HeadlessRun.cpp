@@ -74,7 +74,7 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     const std::int64_t step = std::max<std::int64_t>(frames / 10, 1);
     MemoryUse firstMinute;
     const std::uint64_t syncedBefore = game.Work().collidersSynced;
-    double pairs = 0, zombies = 0;
+    double pairs = 0, kept = 0, zombies = 0;
     for (std::int64_t frame = 1; frame <= frames; ++frame) {
         const auto before = std::chrono::steady_clock::now();
         game.Step(kFrame);
@@ -82,6 +82,7 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
         stats.Add(std::chrono::duration<double, std::milli>(after - before).count());
         const GameWork work = game.Work();
         pairs += static_cast<double>(work.touchingPairs);
+        kept += static_cast<double>(work.pairsKept);
         zombies += work.zombiesWalking;
         if (options.reportMemory && frame == std::min(frames, kFramesPerMinute))
             firstMinute = MemoryUse::Now();
@@ -93,7 +94,7 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
 
     const auto measured = static_cast<double>(frames);
     const RunFigures::Work work{static_cast<double>(game.Work().collidersSynced - syncedBefore) / measured,
-                                pairs / measured, zombies / measured};
+                                pairs / measured, kept / measured, zombies / measured};
     PrintSummary(out, game, options, {"headless", frames, wall, &stats, nullptr, work});
     if (options.reportMemory) {
         PrintMemory(out, "after the first simulated minute", firstMinute);
@@ -120,8 +121,11 @@ void PrintSummary(std::ostream& out, const Game& game, const GameOptions& option
         fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
                    figures.simulation->Median(), figures.simulation->P99(), figures.simulation->Max());
     if (figures.work)
-        fmt::print(out, "  work per frame: {:.1f} colliders moved, {:.1f} touching pairs, {:.1f} zombies walking\n",
-                   figures.work->collidersSynced, figures.work->touchingPairs, figures.work->zombiesWalking);
+        fmt::print(out,
+                   "  work per frame: {:.1f} colliders moved, {:.1f} touching pairs of {:.1f} overlapping boxes, {:.1f} "
+                   "zombies walking\n",
+                   figures.work->collidersSynced, figures.work->touchingPairs, figures.work->pairsKept,
+                   figures.work->zombiesWalking);
     if (figures.simulation)
         fmt::print(out, "  heap: {}\n", Engine::Heap::Describe());
     if (figures.render)

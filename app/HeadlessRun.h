@@ -25,7 +25,7 @@ struct RunFigures {
     const FrameStats* render = nullptr; // milliseconds per drawn frame; windowed runs only
     // Means over the measured frames; headless runs only.
     struct Work {
-        double collidersSynced = 0, touchingPairs = 0, zombiesWalking = 0;
+        double collidersSynced = 0, touchingPairs = 0, pairsKept = 0, zombiesWalking = 0;
     };
     std::optional<Work> work;
 };

@@ -42,18 +42,27 @@ const AnimationState* Animator::FindState(std::string_view name) const
     return nullptr;
 }
 
+Animator::Bools::iterator Animator::FindBool(std::string_view name)
+{
+    return std::find_if(bools.begin(), bools.end(), [name](const auto& entry) { return entry.first == name; });
+}
+
+Animator::Bools::const_iterator Animator::FindBool(std::string_view name) const
+{
+    return std::find_if(bools.begin(), bools.end(), [name](const auto& entry) { return entry.first == name; });
+}
+
 void Animator::SetBool(std::string_view name, bool value)
 {
-    auto found = bools.find(name);
-    if (found == bools.end())
-        bools.emplace(std::string(name), value);
-    else
+    if (auto found = FindBool(name); found != bools.end())
         found->second = value;
+    else
+        bools.emplace_back(std::string(name), value);
 }
 
 bool Animator::GetBool(std::string_view name) const
 {
-    auto found = bools.find(name);
+    auto found = FindBool(name);
     return found != bools.end() && found->second;
 }
 
@@ -68,17 +77,20 @@ void Animator::SetTrigger(std::string_view name)
         Play(transition->second);
         return;
     }
-    if (!triggers.contains(name))
-        triggers.emplace(name);
+    if (!IsTriggerSet(name))
+        triggers.emplace_back(name);
 }
 
 void Animator::ResetTrigger(std::string_view name)
 {
-    if (auto found = triggers.find(name); found != triggers.end())
+    if (auto found = std::find(triggers.begin(), triggers.end(), name); found != triggers.end())
         triggers.erase(found);
 }
 
-bool Animator::IsTriggerSet(std::string_view name) const { return triggers.contains(name); }
+bool Animator::IsTriggerSet(std::string_view name) const
+{
+    return std::find(triggers.begin(), triggers.end(), name) != triggers.end();
+}
 
 void Animator::Play(std::string_view stateName)
 {

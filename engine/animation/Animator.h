@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,9 +72,12 @@ private:
     };
 
     using Receiver = std::pair<Ref<Component>, const OperationInfo*>;
+    using Bools = std::vector<std::pair<std::string, bool>>;
 
     const AnimationState* Current() const { return current < states.size() ? &states[current] : nullptr; }
     bool NothingDue() const;
+    Bools::iterator FindBool(std::string_view name);
+    Bools::const_iterator FindBool(std::string_view name) const;
     // stateTime with the time spent resting added.
     double CurrentStateTime() const;
     void Rest();
@@ -84,8 +86,10 @@ private:
     bool CheckLayer(int index) const;
 
     std::vector<AnimationState> states;
-    std::map<std::string, bool, std::less<>> bools;
-    std::set<std::string, std::less<>> triggers;
+    // A controller has a handful of parameters, set every frame by walking crowds: a short list in one block is
+    // read in one or two cache lines, where a tree's nodes were each a miss of their own.
+    Bools bools;
+    std::vector<std::string> triggers;
     std::vector<Layer> layers;
     std::map<std::string, std::string, std::less<>> triggerTransitions;
 

@@ -457,6 +457,11 @@ void PhysicsWorld::Queue(Body& body)
     queued.push_back(&body);
 }
 
+std::size_t PhysicsWorld::BroadphasePairCount() const
+{
+    return static_cast<std::size_t>(pairCache->getNumOverlappingPairs());
+}
+
 int PhysicsWorld::MaskOf(int layer) const { return static_cast<int>(layerMasks[layer]); }
 
 void PhysicsWorld::SyncQueued()

@@ -63,6 +63,8 @@ public:
     // Touching pairs as of the last step; a pair where no component on either node overrides a contact phase is
     // never looked at, and does not count.
     std::size_t ContactCount() const { return live.size(); }
+    // Pairs whose boxes overlap and that someone would hear: the narrow phase looks at each of them every step.
+    std::size_t BroadphasePairCount() const;
     // How many times a collider's placement has been copied into Bullet; resting colliders add nothing.
     std::uint64_t SyncCount() const { return syncCount; }
 
