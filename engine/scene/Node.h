@@ -38,6 +38,8 @@ public:
     // Hierarchy
     Node* Parent() const { return parent; }
     std::size_t ChildCount() const { return children.size(); }
+    // Room for this many children, so that receiving them later allocates nothing.
+    void ReserveChildren(std::size_t count) { children.reserve(count); }
     Node& Child(std::size_t index) const;
     int SiblingIndex() const;
     // Clamped to the range of siblings.

@@ -1,5 +1,6 @@
 #include "engine/time/FramePool.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Engine {
@@ -15,6 +16,7 @@ struct FreeBlock {
 
 struct Lists {
     FreeBlock* heads[kClasses] = {};
+    std::size_t created[kClasses] = {};
     ~Lists()
     {
         for (FreeBlock*& head : heads)
@@ -42,12 +44,21 @@ void* FramePool::Allocate(std::size_t size)
     if (sizeClass >= kClasses)
         return ::operator new(size);
     FreeBlock*& head = lists().heads[sizeClass];
-    if (head) {
-        FreeBlock* block = head;
-        head = block->next;
-        return block;
+    if (!head) {
+        // A class that runs dry doubles: a crowd of routines reaching a size it never had before allocates a few
+        // times early in a game instead of once in every frame that sets a new record.
+        Lists& all = lists();
+        const std::size_t more = std::max<std::size_t>(all.created[sizeClass], 4);
+        for (std::size_t i = 0; i < more; ++i) {
+            auto* block = static_cast<FreeBlock*>(::operator new(sizeClass * kGranule));
+            block->next = head;
+            head = block;
+        }
+        all.created[sizeClass] += more;
     }
-    return ::operator new(sizeClass * kGranule);
+    FreeBlock* block = head;
+    head = block->next;
+    return block;
 }
 
 void FramePool::Free(void* pointer, std::size_t size) noexcept

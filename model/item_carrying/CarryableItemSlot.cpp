@@ -75,6 +75,9 @@ void CarryableItemSlot::RestoreTargetItemTypes()
 
 void CarryableItemSlot::OnCreation()
 {
+    // The item it holds becomes its node's child: the room is made while the level builds, not in the frame of
+    // the first arrival.
+    GetNode().ReserveChildren(GetNode().ChildCount() + 1);
     effectiveTargetItemTypes.insert(effectiveTargetItemTypes.end(), targetItemTypes.begin(), targetItemTypes.end());
 }
 
