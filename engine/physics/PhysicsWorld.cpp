@@ -230,18 +230,15 @@ private:
             defaultNearCallback(pair, dispatcher, info);
             return;
         }
-        PhysicsWorld& world = static_cast<Dispatcher&>(dispatcher).owner;
-        bool touches;
+        // The pair keeps its own last answer: a pair is new only when one side moved, and then it is measured.
         if (a->synced || b->synced) {
             const Swept& x = a->segment;
             const Swept& y = b->segment;
             const btScalar reach = x.radius + y.radius;
-            touches = SegmentDistance2(x.from, x.to, y.from, y.to) <= reach * reach;
-        } else {
-            touches = world.IsLive(PairKey(a->id, b->id)); // neither moved: last step's answer stands
+            pair.m_internalTmpValue = SegmentDistance2(x.from, x.to, y.from, y.to) <= reach * reach;
         }
-        if (touches)
-            world.NoteTouch(a, b);
+        if (pair.m_internalTmpValue) // neither moved: last step's answer stands
+            static_cast<Dispatcher&>(dispatcher).owner.NoteTouch(a, b);
     }
 
     PhysicsWorld& owner;
