@@ -187,6 +187,9 @@ Json StressLevel::Yard(const Json& graveyard, int index) const
             fields["maxAlive"] = size.zombiesAlive;
             fields["interval"] = 0.25;
             fields["firstDelay"] = 0.5;
+            // Each yard's corpses lie under a node of its own, where its gravekeeper looks for them.
+            fields["looseItems"] = "LooseItems";
+            nodes.push_back({{"name", "LooseItems"}});
         }
 
     const std::string prefix = "yard" + std::to_string(index) + "_";

@@ -35,6 +35,7 @@ void Autopilot::OnStart()
 void Autopilot::Gather()
 {
     pickupSlots.clear();
+    pickupPlaces.clear();
     dumps.clear();
     stackManagers.clear();
     Engine::Scene& scene = GetScene();
@@ -61,8 +62,10 @@ void Autopilot::Gather()
     for (DynamicStackManager* manager : managers)
         stackManagers.emplace_back(manager);
     for (CarryableItemSlot* slot : slots)
-        if (!slot->IsItemCarrierSlot() && slot->GetNode().GetComponent<Engine::Collider>())
+        if (!slot->IsItemCarrierSlot() && slot->GetNode().GetComponent<Engine::Collider>()) {
             pickupSlots.emplace_back(slot);
+            pickupPlaces.push_back(slot->GetNode().Position());
+        }
     for (CarryableItemDump* dump : found)
         dumps.emplace_back(dump);
 }
@@ -78,18 +81,23 @@ Engine::Node* Autopilot::NearestPickup(Engine::Vec3 from) const
             best = &node;
         }
     };
-    for (const auto& slot : pickupSlots)
-        if (slot && slot->Occupied() && slot->GetNode().ActiveInHierarchy())
+    for (std::size_t i = 0; i < pickupSlots.size(); ++i) {
+        if (FlatDistance(from, pickupPlaces[i]) >= bestDistance)
+            continue;
+        if (const CarryableItemSlot* slot = pickupSlots[i].Get();
+            slot && slot->Occupied() && slot->GetNode().ActiveInHierarchy())
             consider(slot->GetNode());
+    }
     for (const auto& manager : stackManagers)
         if (manager)
             for (const auto& [index, handle] : manager->Stacks())
                 if (DynamicStack* stack = handle.Get(); stack && stack->Stack().HasItems())
                     consider(stack->GetNode());
-    // Zombies of every yard drop their corpses under one node: the distance is asked first, so that the corpses of
-    // other yards cost a look at their position only.
-    if (!looseItems)
-        looseItems = GetScene().Find("LooseItems");
+    // The corpses of its area lie under the area's own "LooseItems" when it has one, else under the scene's.
+    if (!looseItems) {
+        Engine::Node* own = area ? area->Find("LooseItems") : nullptr;
+        looseItems = own ? own : GetScene().Find("LooseItems");
+    }
     if (Engine::Node* loose = looseItems.Get())
         for (std::size_t k = 0; k < loose->ChildCount(); ++k) {
             Engine::Node& child = loose->Child(k);

@@ -26,7 +26,8 @@ void CorpseDrop::Drop()
     auto* pool = pools ? pools->Get(itemType) : nullptr;
     if (pool) {
         Engine::Vec3 at = GetNode().Position();
-        pool->Pop(LooseItems(GetScene()), Engine::Vec3(at.x, 0.0f, at.z));
+        Engine::Node* parent = looseItems.Get();
+        pool->Pop(parent ? *parent : LooseItems(GetScene()), Engine::Vec3(at.x, 0.0f, at.z));
     }
     StartRoutine(RemoveLater());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "engine/inject/Inject.h"
 #include "engine/scene/Component.h"
 #include "engine/time/Routine.h"
@@ -14,6 +15,8 @@ class CorpseDrop : public Engine::Component {
 public:
     Model::ItemCarrying::ECarryable itemType = Model::ItemCarrying::ECarryable::Corpse;
     float removeAfter = 1.5f;
+    // Where the corpse lies, given by the zombie's spawner; empty: the scene's "LooseItems" node.
+    Engine::Ref<Engine::Node> looseItems;
 
     // Filled by the dependency container.
     Engine::Inject<PoolingSystem> poolingSystem;

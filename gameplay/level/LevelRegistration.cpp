@@ -42,7 +42,8 @@ void RegisterLevelComponents()
         .Field("spawnPoints", &ZombieSpawner::spawnPoints)
         .Field("interval", &ZombieSpawner::interval)
         .Field("maxAlive", &ZombieSpawner::maxAlive)
-        .Field("firstDelay", &ZombieSpawner::firstDelay);
+        .Field("firstDelay", &ZombieSpawner::firstDelay)
+        .Field("looseItems", &ZombieSpawner::looseItems);
     registry.Register<CorpseDrop>()
         .Field("itemType", &CorpseDrop::itemType)
         .Field("removeAfter", &CorpseDrop::removeAfter)

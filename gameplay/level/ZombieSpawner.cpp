@@ -4,6 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "gameplay/MoveTransform.h"
 #include "gameplay/ZombieHP.h"
+#include "gameplay/level/CorpseDrop.h"
 #include "model/prefab_management/ObjectsFactory.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ void ZombieSpawner::SpawnOne()
     Engine::Node& zombie = objectsFactory->Create(zombiePrefab, point->Position(), point->Rotation(), nullptr);
     if (auto* walk = zombie.GetComponent<MoveTransform>())
         walk->target = target;
+    if (auto* drop = zombie.GetComponentInChildren<CorpseDrop>(true))
+        drop->looseItems = looseItems;
     if (auto* hp = zombie.GetComponentInChildren<ZombieHP>(true)) {
         // Counted from here, so that a zombie walking in has had its kill booked once it dies.
         walkers.push_back({Engine::Ref<ZombieHP>(hp), false});

@@ -24,6 +24,9 @@ public:
     float interval = 6.0f;
     std::int32_t maxAlive = 4;
     float firstDelay = 3.0f;
+    // Where its zombies' corpses lie; empty: the scene's "LooseItems" node. A level of several yards gives each
+    // yard its own, so that a gravekeeper looking for corpses looks only at those of its yard.
+    Engine::Ref<Engine::Node> looseItems;
 
     // Filled by the dependency container.
     Engine::Inject<ObjectsFactory> objectsFactory;

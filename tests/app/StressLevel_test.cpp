@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/scene/Node.h"
 #include "gameplay/level/Autopilot.h"
 #include "persistence/PersistentStateSerializer.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,19 +31,30 @@ std::vector<std::string> SavedKeys(Engine::Scene& scene)
     return keys;
 }
 
+// Two yards, the save in memory, every gravekeeper on autopilot.
+std::unique_ptr<App::Game> StartTwoYards()
+{
+    App::GameOptions options;
+    options.headless = options.autoplay = true;
+    options.stress = 2;
+    auto game = std::make_unique<App::Game>(options);
+    std::string error;
+    if (!game->Start(error) || !App::EnableAutopilot(*game)) {
+        ADD_FAILURE() << "the stress level did not start: " << error;
+        return nullptr;
+    }
+    return game;
+}
+
 } // namespace
 
 // Yards share one save: a key two yards both wrote would make one yard restore the other's corpses.
 TEST(StressLevel, EveryYardLoadsWithKeysOfItsOwnAndAGravekeeperOnAutopilot)
 {
     Engine::ScopedLogCapture capture;
-    App::GameOptions options;
-    options.headless = options.autoplay = true;
-    options.stress = 2;
-    App::Game game(options);
-    std::string error;
-    ASSERT_TRUE(game.Start(error)) << error;
-    ASSERT_TRUE(App::EnableAutopilot(game));
+    const std::unique_ptr<App::Game> started = StartTwoYards();
+    ASSERT_NE(started, nullptr);
+    App::Game& game = *started;
     game.Step(1.0f / 60.0f);
 
     const std::vector<std::string> keys = SavedKeys(game.GetScene());
@@ -78,4 +91,34 @@ TEST(StressLevel, SeedingLeavesAYardThatHasAStackListAlone)
     EXPECT_FALSE(repository.Has("yard1_stack_1"));
     EXPECT_TRUE(repository.Has("yard0_stack_2"));
     EXPECT_EQ(repository.Get("yard0_stack_0").Data.AsString(), "Corpse,Corpse,Corpse,Corpse,Corpse,Corpse,Corpse,Corpse");
+}
+
+// A gravekeeper looks for corpses only under its own yard's node: corpses of every yard under one node made each
+// look cost as much as the whole level.
+TEST(StressLevel, ZombiesOfEachYardLeaveTheirCorpsesUnderThatYard)
+{
+    Engine::ScopedLogCapture capture;
+    const std::unique_ptr<App::Game> started = StartTwoYards();
+    ASSERT_NE(started, nullptr);
+    App::Game& game = *started;
+    Engine::Scene& scene = game.GetScene();
+    std::map<std::string, std::size_t> mostSeen;
+    for (int frame = 0; frame < 3600 && (mostSeen["Yard0"] == 0 || mostSeen["Yard1"] == 0); ++frame) {
+        game.Step(1.0f / 60.0f);
+        for (const char* yard : {"Yard0", "Yard1"}) {
+            Engine::Node* loose = scene.Find(std::string(yard) + "/LooseItems");
+            ASSERT_NE(loose, nullptr) << yard;
+            const Engine::Vec3 centre = scene.Find(yard)->Position();
+            for (std::size_t k = 0; k < loose->ChildCount(); ++k) {
+                if (loose->Child(k).ActiveInHierarchy()) {
+                    EXPECT_LT(Engine::Math::Distance(loose->Child(k).Position(), centre), 40.0f) << yard;
+                }
+            }
+            mostSeen[yard] = std::max(mostSeen[yard], loose->ChildCount());
+        }
+        ASSERT_EQ(scene.Find("LooseItems"), nullptr) << "frame " << frame;
+    }
+    EXPECT_GT(mostSeen["Yard0"], 0u);
+    EXPECT_GT(mostSeen["Yard1"], 0u);
+    EXPECT_TRUE(capture.Errors().empty()) << capture.Errors().front();
 }
