@@ -127,6 +127,9 @@ void Node::MarkDirty()
     worldDirty = true;
     for (ITransformWatcher* watcher : watchers)
         watcher->OnTransformChanged();
+    if (!cleanBelow)
+        return;
+    cleanBelow = false;
     for (const auto& child : children)
         child->MarkDirty();
 }
@@ -137,6 +140,7 @@ void Node::UpdateWorld() const
         return;
     if (parent) {
         parent->UpdateWorld();
+        parent->cleanBelow = true;
         worldRotation = parent->worldRotation * localRotation;
         worldScale = parent->worldScale * localScale;
         worldPosition = parent->worldPosition + parent->worldRotation * (parent->worldScale * localPosition);

@@ -151,6 +151,10 @@ private:
     mutable Quat worldRotation{1, 0, 0, 0};
     mutable Vec3 worldScale{1};
     mutable bool worldDirty = true;
+    // Some node below has had its world placement computed since this one last marked its subtree dirty. Without
+    // one, everything below is dirty and its watchers have been told, so moving this node reads none of them:
+    // a walking zombie's model and meshes are never read in a headless frame.
+    mutable bool cleanBelow = false;
 
     int layer = 0;
     bool activeSelf = true;

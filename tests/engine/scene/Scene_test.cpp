@@ -373,12 +373,16 @@ TEST(SceneGraph, ReparentingKeepsWorldOrLocalPlacement)
     EXPECT_TRUE(Near(keepLocal.LossyScale(), {2, 2, 2}));
 }
 
+namespace {
+struct CountingWatcher : Engine::ITransformWatcher {
+    int changes = 0;
+    void OnTransformChanged() override { ++changes; }
+};
+} // namespace
+
 TEST(SceneGraph, TransformWatchersHearTheFirstChangeAfterARead)
 {
-    struct Watcher : Engine::ITransformWatcher {
-        int changes = 0;
-        void OnTransformChanged() override { ++changes; }
-    } watcher;
+    CountingWatcher watcher;
     Scene scene;
     Node& parent = scene.CreateNode("parent");
     Node& child = scene.CreateNode("child", &parent);
@@ -391,6 +395,52 @@ TEST(SceneGraph, TransformWatchersHearTheFirstChangeAfterARead)
     parent.SetPosition({3, 0, 0});
     EXPECT_EQ(watcher.changes, 2);
     child.RemoveTransformWatcher(&watcher);
+}
+
+// Moving a node skips the part of its subtree nobody has read since the last move; whatever is read in between,
+// at any depth, must still follow every later move, and a watcher deep down hears the first move after a read.
+TEST(SceneGraph, NodesReadPartWayDownStillFollowTheirAncestors)
+{
+    CountingWatcher watcher;
+    Scene scene;
+    Node& root = scene.CreateNode("root");
+    Node& a = scene.CreateNode("a", &root);
+    Node& b = scene.CreateNode("b", &a);
+    Node& c = scene.CreateNode("c", &b);
+    for (Node* node : {&a, &b, &c})
+        node->SetLocalPosition({0, 1, 0});
+    c.AddTransformWatcher(&watcher);
+
+    EXPECT_TRUE(Near(c.Position(), {0, 3, 0}));
+    root.SetPosition({1, 0, 0});
+    EXPECT_EQ(watcher.changes, 1);
+    root.SetPosition({2, 0, 0}); // nothing below was read: the move reads nothing below
+    a.SetLocalPosition({0, 2, 0});
+    EXPECT_EQ(watcher.changes, 1);
+    EXPECT_TRUE(Near(b.Position(), {2, 3, 0})) << "read half way down";
+    root.SetPosition({3, 0, 0});
+    EXPECT_TRUE(Near(b.Position(), {3, 3, 0}));
+    EXPECT_TRUE(Near(c.Position(), {3, 4, 0}));
+    EXPECT_EQ(watcher.changes, 1) << "c was not read between the moves";
+    a.SetLocalPosition({0, 1, 0}); // only a's subtree; root's stays readable
+    EXPECT_EQ(watcher.changes, 2);
+    EXPECT_TRUE(Near(b.Position(), {3, 2, 0}));
+    root.SetPosition({4, 0, 0});
+    EXPECT_TRUE(Near(c.Position(), {4, 3, 0}));
+    EXPECT_EQ(watcher.changes, 2);
+    root.SetPosition({5, 0, 0});
+    EXPECT_EQ(watcher.changes, 3);
+    EXPECT_TRUE(Near(c.Position(), {5, 3, 0}));
+
+    // A node that joins a parent brings its subtree along, read or not.
+    Node& other = scene.CreateNode("other");
+    other.SetPosition({0, 0, 10});
+    EXPECT_TRUE(Near(c.Position(), {5, 3, 0}));
+    b.SetParent(&other, false);
+    EXPECT_TRUE(Near(c.Position(), {0, 2, 10}));
+    other.SetPosition({0, 0, 20});
+    EXPECT_TRUE(Near(c.Position(), {0, 2, 20}));
+    c.RemoveTransformWatcher(&watcher);
 }
 
 namespace {
