@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "gameplay/level/CorpseDrop.h"
 #include "extensions/Vector3Extensions.h"
 
 #include <fmt/format.h>
@@ -188,8 +189,8 @@ Json StressLevel::Yard(const Json& graveyard, int index) const
             fields["interval"] = 0.25;
             fields["firstDelay"] = 0.5;
             // Each yard's corpses lie under a node of its own, where its gravekeeper looks for them.
-            fields["looseItems"] = "LooseItems";
-            nodes.push_back({{"name", "LooseItems"}});
+            fields["looseItems"] = Gameplay::kLooseItemsNode;
+            nodes.push_back({{"name", Gameplay::kLooseItemsNode}});
         }
 
     const std::string prefix = "yard" + std::to_string(index) + "_";

@@ -42,19 +42,17 @@ const AnimationState* Animator::FindState(std::string_view name) const
     return nullptr;
 }
 
-Animator::Bools::iterator Animator::FindBool(std::string_view name)
+namespace {
+template <class Bools>
+auto FindBool(Bools& bools, std::string_view name)
 {
     return std::find_if(bools.begin(), bools.end(), [name](const auto& entry) { return entry.first == name; });
 }
-
-Animator::Bools::const_iterator Animator::FindBool(std::string_view name) const
-{
-    return std::find_if(bools.begin(), bools.end(), [name](const auto& entry) { return entry.first == name; });
-}
+} // namespace
 
 void Animator::SetBool(std::string_view name, bool value)
 {
-    if (auto found = FindBool(name); found != bools.end())
+    if (auto found = FindBool(bools, name); found != bools.end())
         found->second = value;
     else
         bools.emplace_back(std::string(name), value);
@@ -62,7 +60,7 @@ void Animator::SetBool(std::string_view name, bool value)
 
 bool Animator::GetBool(std::string_view name) const
 {
-    auto found = FindBool(name);
+    auto found = FindBool(bools, name);
     return found != bools.end() && found->second;
 }
 

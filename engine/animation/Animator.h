@@ -76,8 +76,6 @@ private:
 
     const AnimationState* Current() const { return current < states.size() ? &states[current] : nullptr; }
     bool NothingDue() const;
-    Bools::iterator FindBool(std::string_view name);
-    Bools::const_iterator FindBool(std::string_view name) const;
     // stateTime with the time spent resting added.
     double CurrentStateTime() const;
     void Rest();

@@ -197,6 +197,11 @@ struct PhysicsWorld::Body final : ITransformWatcher {
     std::vector<btBroadphaseProxy*> paired;
 };
 
+PhysicsWorld::Body& PhysicsWorld::BodyOf(const btBroadphaseProxy* proxy)
+{
+    return *static_cast<Body*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+}
+
 // Bullet's own test of groups and masks, and then whether anybody would hear the pair.
 struct PhysicsWorld::HearingFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
@@ -204,9 +209,9 @@ struct PhysicsWorld::HearingFilter final : btOverlapFilterCallback {
         if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
             !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
-        const auto* first = static_cast<const Body*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer());
-        const auto* second = static_cast<const Body*>(static_cast<btCollisionObject*>(b->m_clientObject)->getUserPointer());
-        return first->hears || second->hears;
+        const Body& first = BodyOf(a);
+        const Body& second = BodyOf(b);
+        return first.hears || second.hears;
     }
 };
 
@@ -224,8 +229,8 @@ public:
 private:
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
     {
-        auto* a = static_cast<Body*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
-        auto* b = static_cast<Body*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+        Body* a = &BodyOf(pair.m_pProxy0);
+        Body* b = &BodyOf(pair.m_pProxy1);
         if (!a->swept || !b->swept) {
             defaultNearCallback(pair, dispatcher, info);
             return;
@@ -290,10 +295,6 @@ public:
     }
 
 private:
-    static Body& BodyOf(const btBroadphaseProxy* proxy)
-    {
-        return *static_cast<Body*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-    }
     static void Unlink(std::vector<btBroadphaseProxy*>& paired, const btBroadphaseProxy* other)
     {
         if (auto found = std::find(paired.begin(), paired.end(), other); found != paired.end()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class btBroadphaseInterface;
+struct btBroadphaseProxy;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btCollisionWorld;
@@ -89,6 +90,7 @@ private:
     };
     enum class EPhase { Enter, Stay, Exit };
 
+    static Body& BodyOf(const btBroadphaseProxy* proxy);
     void Register(Collider& collider);
     void Unregister(Collider& collider);
     // Leaves without telling anyone (the collider is being freed outside the lifecycle).

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
@@ -18,12 +17,9 @@ class RoutineScheduler;
 class Scene;
 
 namespace Detail {
-struct ComponentCast;
 // One address per component class: a node remembers the class each of its components was created as.
 template <class T>
 inline constexpr const std::type_info* kComponentTypeKey = &typeid(T);
-template <class T>
-struct CastMemo;
 } // namespace Detail
 
 // A behaviour attached to a node. The host calls the phases below, with exactly these names:
@@ -75,9 +71,6 @@ private:
     friend class Scene;
     friend class PhysicsWorld;
     friend class RoutineScheduler;
-    friend struct Detail::ComponentCast;
-    template <class T>
-    friend struct Detail::CastMemo;
 
     enum : std::uint8_t {
         kEveryFrame = 1,

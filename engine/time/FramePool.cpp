@@ -43,11 +43,11 @@ void* FramePool::Allocate(std::size_t size)
     std::size_t sizeClass = ClassOf(size);
     if (sizeClass >= kClasses)
         return ::operator new(size);
-    FreeBlock*& head = lists().heads[sizeClass];
+    Lists& all = lists();
+    FreeBlock*& head = all.heads[sizeClass];
     if (!head) {
         // A class that runs dry doubles: a crowd of routines reaching a size it never had before allocates a few
         // times early in a game instead of once in every frame that sets a new record.
-        Lists& all = lists();
         const std::size_t more = std::max<std::size_t>(all.created[sizeClass], 4);
         for (std::size_t i = 0; i < more; ++i) {
             auto* block = static_cast<FreeBlock*>(::operator new(sizeClass * kGranule));

@@ -4,6 +4,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Joystick.h"
+#include "gameplay/level/CorpseDrop.h"
 #include "gameplay/level/DropStackAction.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
@@ -95,8 +96,8 @@ Engine::Node* Autopilot::NearestPickup(Engine::Vec3 from) const
                     consider(stack->GetNode());
     // The corpses of its area lie under the area's own "LooseItems" when it has one, else under the scene's.
     if (!looseItems) {
-        Engine::Node* own = area ? area->Find("LooseItems") : nullptr;
-        looseItems = own ? own : GetScene().Find("LooseItems");
+        Engine::Node* own = area ? area->Find(kLooseItemsNode) : nullptr;
+        looseItems = own ? own : GetScene().Find(kLooseItemsNode);
     }
     if (Engine::Node* loose = looseItems.Get())
         for (std::size_t k = 0; k < loose->ChildCount(); ++k) {

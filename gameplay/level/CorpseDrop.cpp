@@ -5,15 +5,17 @@
 #include "model/prefab_management/PoolingSystem.h"
 #include "model/prefab_management/PrefabInstance.h"
 
+#include <string>
+
 namespace Gameplay {
 
 namespace {
 // Loose items lie under one node of their own, so that pools can place them under a parent.
 Engine::Node& LooseItems(Engine::Scene& scene)
 {
-    if (Engine::Node* existing = scene.Find("LooseItems"))
+    if (Engine::Node* existing = scene.Find(kLooseItemsNode))
         return *existing;
-    return scene.CreateNode("LooseItems");
+    return scene.CreateNode(std::string(kLooseItemsNode));
 }
 } // namespace
 

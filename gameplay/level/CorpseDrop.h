@@ -6,9 +6,14 @@
 #include "engine/time/Routine.h"
 #include "model/item_carrying/ECarryable.h"
 
+#include <string_view>
+
 class PoolingSystem;
 
 namespace Gameplay {
+
+// The node corpses lie under when their spawner names none; a yard of a larger level has one of its own.
+inline constexpr std::string_view kLooseItemsNode = "LooseItems";
 
 // A killed zombie leaves a corpse on the ground for the gravekeeper to carry, then its body goes.
 class CorpseDrop : public Engine::Component {
