@@ -3,6 +3,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/GridBroadphase.h"
 
 #include <btBulletCollisionCommon.h>
 #include <fmt/format.h>
@@ -135,6 +136,9 @@ btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVect
 }
 
 } // namespace
+
+// Most colliders are a metre or two across: a cell holds a few, and a walker's box covers one to eight cells.
+constexpr float kCellSize = 4.0f;
 
 // A trigger that sweeps a yard (a rifleman's sight, a detector passing racks) touches this many at once.
 constexpr std::size_t kListenerPartners = 64;
@@ -310,17 +314,10 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
       configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<Dispatcher>(configuration.get(), *this)),
       pairCache(std::make_unique<PairCache>()),
-      broadphase(std::make_unique<btDbvtBroadphase>(pairCache.get())),
+      broadphase(std::make_unique<GridBroadphase>(*pairCache, kCellSize)),
       world(std::make_unique<TriggerCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get()))
 {
     world->setForceUpdateAllAabbs(false);
-    // Thousands of resting colliders sit in the broadphase's tree of fixed proxies: re-balancing a share of it
-    // every step costs more than the balance saves, and grows with the level.
-    auto& tree = static_cast<btDbvtBroadphase&>(*broadphase);
-    tree.m_fupdates = 0;
-    // A moving collider's box reaches one extent ahead of it, so that it meets the trees again every few steps
-    // rather than on each one; the narrow phase still decides what touches.
-    tree.m_prediction = 1;
     // Exits delivered while a collider leaves make others leave: a few depths are ready before the first frame.
     for (int depth = 0; depth < 4; ++depth) {
         endedScratch.emplace_back().reserve(16);
@@ -508,13 +505,9 @@ void PhysicsWorld::Sync(Body& body)
     }
     body.hears = hears;
     if (body.inWorld) {
-        // A resting collider that moves leaves the tree of resting ones, and joins it again when it stops.
-        if (static_cast<const btDbvtProxy*>(body.object.getBroadphaseHandle())->stage == btDbvtBroadphase::STAGECOUNT)
-            ++restingChurn;
         world->updateSingleAabb(&body.object);
     } else {
         world->addCollisionObject(&body.object, group, mask);
-        ++restingChurn;
         body.inWorld = true;
         body.group = group;
         body.mask = mask;
@@ -533,23 +526,8 @@ void PhysicsWorld::AfterPhysicsStep(float /*fixedDeltaTime*/)
         return;
     SyncQueued();
     Detect();
-    RebalanceResting();
     Compare();
     DeliverStep();
-}
-
-void PhysicsWorld::RebalanceResting()
-{
-    // Bullet inserts a collider that comes to rest where it fits best at that moment and never balances that tree
-    // again; after a level's worth of arrivals its depth has doubled and every query walks twice as far. A rebuild
-    // once as many colliders have come and gone as it holds keeps it balanced for a cost of O(log n) per arrival.
-    constexpr std::size_t kSmallest = 256;
-    auto& tree = static_cast<btDbvtBroadphase&>(*broadphase).m_sets[1];
-    const auto leaves = static_cast<std::size_t>(tree.m_leaves);
-    if (leaves < kSmallest || restingChurn < leaves)
-        return;
-    tree.optimizeTopDown();
-    restingChurn = 0;
 }
 
 template <class Pairs>

@@ -105,7 +105,6 @@ private:
     void Detect();
     // Lists a touching pair, when at least one side is a trigger and the two sit on different nodes.
     void NoteTouch(Body* a, Body* b);
-    void RebalanceResting();
     void Compare();
     void DeliverStep();
     void Deliver(const Pair& pair, EPhase phase);
@@ -143,8 +142,6 @@ private:
     std::deque<std::vector<Pair>> endedScratch;
     std::size_t endedDepth = 0;
     std::uint64_t syncCount = 0;
-    // Colliders that left or joined the tree of resting colliders since it was last rebuilt.
-    std::size_t restingChurn = 0;
 };
 
 } // namespace Engine
