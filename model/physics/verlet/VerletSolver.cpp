@@ -182,7 +182,7 @@ void VerletSolver::ApplyNewPositions()
 
 void VerletSolver::DebugDrawConnections(Engine::Rgba color)
 {
-    if (!debugLines)
+    if (!debugLines || !debugLines->Enabled())
         return;
     for (const auto& ref : bodies) {
         VerletBody* body = ref.Get();
