@@ -27,6 +27,9 @@ bool Overlap(const btVector3& lowA, const btVector3& highA, const btVector3& low
            lowA.z() <= highB.z() && highA.z() >= lowB.z();
 }
 
+// Bullet's own test of groups and masks, which the pair cache would make anyway.
+bool Collide(int groupA, int maskA, int groupB, int maskB) { return (groupA & maskB) != 0 && (groupB & maskA) != 0; }
+
 bool Contains(const btVector3& outerLow, const btVector3& outerHigh, const btVector3& low, const btVector3& high)
 {
     return outerLow.x() <= low.x() && outerLow.y() <= low.y() && outerLow.z() <= low.z() &&
@@ -59,7 +62,9 @@ GridBroadphase::GridBroadphase(btOverlappingPairCache& pairCache, float size)
 {
     // Room for a level the size of the graveyard, so that its running frames never grow the grid.
     cells.reserve(2048);
-    entries.reserve(8192);
+    store.reserve(32768);
+    for (auto& spare : freeBlocks)
+        spare.reserve(256);
     Rehash(4096);
 }
 
@@ -121,7 +126,7 @@ GridBroadphase::Cell& GridBroadphase::CellAt(std::uint64_t key)
         return *found;
     if ((cells.size() + 1) * 2 > slots.size())
         Rehash(slots.size() * 2);
-    cells.push_back({key, 0});
+    cells.push_back({key});
     const std::size_t mask = slots.size() - 1;
     std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 40 & mask;
     while (slots[i] != 0)
@@ -142,30 +147,41 @@ void GridBroadphase::Rehash(std::size_t count)
     }
 }
 
+std::uint32_t GridBroadphase::TakeBlock(std::uint32_t sizeClass)
+{
+    std::vector<std::uint32_t>& spare = freeBlocks[sizeClass];
+    if (!spare.empty()) {
+        const std::uint32_t offset = spare.back();
+        spare.pop_back();
+        return offset;
+    }
+    const auto offset = static_cast<std::uint32_t>(store.size());
+    store.resize(store.size() + (std::size_t{4} << sizeClass));
+    return offset;
+}
+
 void GridBroadphase::Link(Cell& cell, Proxy& proxy)
 {
-    std::uint32_t index = freeEntries;
-    if (index != 0) {
-        freeEntries = entries[index - 1].next;
-    } else {
-        entries.push_back({});
-        index = static_cast<std::uint32_t>(entries.size());
+    const std::uint32_t capacity = cell.sizeClass == kNoBlock ? 0 : 4u << cell.sizeClass;
+    if (cell.count == capacity) {
+        const std::uint32_t larger = cell.sizeClass == kNoBlock ? 0 : cell.sizeClass + 1;
+        const std::uint32_t offset = TakeBlock(larger); // may move the store: indices only from here
+        std::copy_n(store.begin() + cell.offset, cell.count, store.begin() + offset);
+        if (cell.sizeClass != kNoBlock)
+            freeBlocks[cell.sizeClass].push_back(cell.offset);
+        cell.offset = offset;
+        cell.sizeClass = larger;
     }
-    entries[index - 1] = {&proxy, cell.head};
-    cell.head = index;
+    store[cell.offset + cell.count++] = {&proxy, proxy.m_collisionFilterGroup, proxy.m_collisionFilterMask};
 }
 
 void GridBroadphase::Unlink(Cell& cell, const Proxy& proxy)
 {
-    for (std::uint32_t* link = &cell.head; *link != 0; link = &entries[*link - 1].next) {
-        Entry& entry = entries[*link - 1];
-        if (entry.proxy != &proxy)
-            continue;
-        const std::uint32_t index = *link;
-        *link = entry.next;
-        entry = {nullptr, freeEntries};
-        freeEntries = index;
-        return;
+    const auto first = store.begin() + cell.offset;
+    const auto last = first + cell.count;
+    if (auto found = std::find_if(first, last, [&](const Member& m) { return m.proxy == &proxy; }); found != last) {
+        *found = *(last - 1);
+        --cell.count;
     }
 }
 
@@ -221,7 +237,9 @@ void GridBroadphase::Query(const btVector3& low, const btVector3& high, const Pr
     if (r.Count() > kMaxCells) {
         for (auto& block : blocks)
             for (int i = 0; i < kBlock; ++i)
-                if (block[i].live)
+                if (block[i].live && (!self || Collide(self->m_collisionFilterGroup, self->m_collisionFilterMask,
+                                                       block[i].m_collisionFilterGroup,
+                                                       block[i].m_collisionFilterMask)))
                     offer(&block[i]);
         return;
     }
@@ -229,10 +247,16 @@ void GridBroadphase::Query(const btVector3& low, const btVector3& high, const Pr
         for (int y = r.low[1]; y <= r.high[1]; ++y)
             for (int z = r.low[2]; z <= r.high[2]; ++z)
                 if (const Cell* cell = FindCell(CellKey(x, y, z)))
-                    for (std::uint32_t e = cell->head; e != 0; e = entries[e - 1].next)
-                        offer(entries[e - 1].proxy);
+                    for (std::uint32_t i = cell->offset; i < cell->offset + cell->count; ++i) {
+                        const Member& member = store[i];
+                        if (!self || Collide(self->m_collisionFilterGroup, self->m_collisionFilterMask,
+                                             member.group, member.mask))
+                            offer(member.proxy);
+                    }
     for (Proxy* other : oversized)
-        offer(other);
+        if (!self || Collide(self->m_collisionFilterGroup, self->m_collisionFilterMask, other->m_collisionFilterGroup,
+                             other->m_collisionFilterMask))
+            offer(other);
 }
 
 void GridBroadphase::MeetNeighbours(Proxy& proxy)
@@ -283,8 +307,10 @@ void GridBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabbMin
     const btVector3 half = (aabbMax - aabbMin) * btScalar(0.5);
     proxy.m_aabbMin = aabbMin;
     proxy.m_aabbMax = aabbMax;
-    // A box that shrank (a scale tween, a jump from a large shape) gets a box of its new size too.
-    const btVector3 loose = (proxy.high - proxy.low) - (aabbMax - aabbMin) * btScalar(1.5);
+    // A box that shrank a lot (a scale tween, a jump from a large shape) gets an enlarged box of its new size; one
+    // that turns (a rotated cube's box breathes by half) keeps its own.
+    const btVector3 size = aabbMax - aabbMin;
+    const btVector3 loose = (proxy.high - proxy.low) - size * btScalar(2.5);
     if (Contains(proxy.low, proxy.high, aabbMin, aabbMax) && loose.x() <= 2 * kMargin + kSlack &&
         loose.y() <= 2 * kMargin + kSlack && loose.z() <= 2 * kMargin + kSlack)
         return;

@@ -61,15 +61,22 @@ private:
         std::size_t Count() const;
     };
     struct Proxy;
-    // A cell's members are a list through one shared pool, so that a collider entering a cell it never stood in
-    // takes a free entry instead of growing a list of that cell's own.
-    struct Entry {
+    // A cell's members lie side by side in one shared store, so that a scan of a crowded cell reads them in order.
+    // Blocks come in sizes of 4 << k members; a cell that outgrows its block moves to a larger one and leaves the
+    // old one to the next cell of that size, so that a running level takes its blocks from the free lists instead
+    // of the heap. Each member's filter sits beside it: a walker among colliders of a layer it ignores reads the
+    // block only.
+    struct Member {
         Proxy* proxy;
-        std::uint32_t next; // index plus one; 0 ends the list
+        int group;
+        int mask;
     };
+    static constexpr std::uint32_t kNoBlock = ~0u;
     struct Cell {
         std::uint64_t key = 0;
-        std::uint32_t head = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t count = 0;
+        std::uint32_t sizeClass = kNoBlock;
     };
 
     Proxy& Allocate();
@@ -79,9 +86,11 @@ private:
     Cell* FindCell(std::uint64_t key);
     Cell& CellAt(std::uint64_t key);
     void Link(Cell& cell, Proxy& proxy);
+    std::uint32_t TakeBlock(std::uint32_t sizeClass);
     void Unlink(Cell& cell, const Proxy& proxy);
     void Rehash(std::size_t slots);
-    // Calls visit once for every other collider whose enlarged box meets [low, high].
+    // Calls visit once for every collider whose enlarged box meets [low, high] and, for a collider's own query,
+    // whose groups and masks let the two collide.
     template <class Visit>
     void Query(const btVector3& low, const btVector3& high, const Proxy* self, Visit&& visit);
     void MeetNeighbours(Proxy& proxy);
@@ -93,8 +102,8 @@ private:
     Proxy* freeList = nullptr;
     std::size_t liveCount = 0;
     std::vector<Cell> cells;
-    std::vector<Entry> entries;
-    std::uint32_t freeEntries = 0; // index plus one
+    std::vector<Member> store;
+    std::array<std::vector<std::uint32_t>, 24> freeBlocks; // offsets into the store, by size class
     std::vector<std::uint32_t> slots; // open addressing: index into cells plus one, 0 for empty
     std::vector<Proxy*> oversized;
     std::uint32_t queryStamp = 0;

@@ -28,12 +28,12 @@ bool Overlap(const btVector3& lowA, const btVector3& highA, const btVector3& low
     return true;
 }
 
-// A box grown on every side by its own half size and twice the margin holds any enlarged box the broadphase keeps
-// for it: the box may have moved across its enlarged box since that was made.
+// A box grown on every side by one and a half times its size and four margins holds any enlarged box the
+// broadphase keeps for it: the box may have shrunk a little and moved across its enlarged box since that was made.
 bool Near(const Box& a, const Box& b)
 {
     auto grow = [](const Box& box, btVector3& low, btVector3& high) {
-        const btVector3 reach = (box.high - box.low) * btScalar(0.5) + btVector3(0.11f, 0.11f, 0.11f);
+        const btVector3 reach = (box.high - box.low) * btScalar(1.5) + btVector3(0.21f, 0.21f, 0.21f);
         low = box.low - reach;
         high = box.high + reach;
     };
@@ -199,4 +199,38 @@ TEST(GridBroadphase, CoordinatesBeyondTheGridLandOnItsEdge)
         grid.destroyProxy(proxy, nullptr);
     EXPECT_EQ(grid.ProxyCount(), 0u);
     EXPECT_EQ(cache.getNumOverlappingPairs(), 0);
+}
+
+// Groups and masks are Bullet's own test: colliders of layers that ignore each other never pair, however crowded
+// their cell, while a box query still meets all of them.
+TEST(GridBroadphase, LayersThatIgnoreEachOtherNeverPairButQueriesMeetThem)
+{
+    btHashedOverlappingPairCache cache;
+    GridBroadphase grid(cache, 4.0f);
+    constexpr int kWalker = 1, kItem = 2;
+    std::vector<btBroadphaseProxy*> items;
+    for (int i = 0; i < 40; ++i) // a crowded rack: one cell outgrows several blocks
+        items.push_back(grid.createProxy({0.1f * i, 0, 0}, {0.1f * i + 0.5f, 0.5f, 0.5f}, 0, nullptr, kItem, kWalker,
+                                         nullptr));
+    EXPECT_EQ(cache.getNumOverlappingPairs(), 0); // items ignore items
+    btBroadphaseProxy* walker = grid.createProxy({-1, 0, 0}, {0, 1, 1}, 0, nullptr, kWalker, kWalker, nullptr);
+    for (float x = -1; x < 5; x += 0.1f)
+        grid.setAabb(walker, {x, 0, 0}, {x + 1, 1, 1}, nullptr);
+    EXPECT_EQ(cache.getNumOverlappingPairs(), 0) << "a walker that ignores items paired with one";
+    btBroadphaseProxy* picker = grid.createProxy({0, 0, 0}, {4.5f, 1, 1}, 0, nullptr, kWalker, kItem, nullptr);
+    EXPECT_EQ(cache.getNumOverlappingPairs(), 40);
+
+    struct Counter final : btBroadphaseAabbCallback {
+        int met = 0;
+        bool process(const btBroadphaseProxy*) override { return ++met > 0; }
+    } counter;
+    grid.aabbTest({0, 0, 0}, {5, 1, 1}, counter);
+    EXPECT_EQ(counter.met, 42);
+
+    for (std::size_t i = 0; i < items.size(); i += 2)
+        grid.destroyProxy(items[i], nullptr);
+    grid.setAabb(picker, {0, 0, 0}, {4.6f, 1, 1}, nullptr);
+    grid.calculateOverlappingPairs(nullptr);
+    EXPECT_EQ(cache.getNumOverlappingPairs(), 20);
+    (void)walker;
 }
