@@ -51,6 +51,8 @@ private:
     // neither a sync nor a delivery to a deaf side reads the node's components. Components that go leave their
     // bits behind: a stale bit costs a look, never a missed call.
     std::uint8_t heardPhases = 0;
+    // Touching pairs it is in, so that a collider that touches nothing leaves without a look at anybody's pairs.
+    std::uint32_t livePairs = 0;
 };
 
 } // namespace Engine

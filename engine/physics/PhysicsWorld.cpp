@@ -385,17 +385,19 @@ void PhysicsWorld::Unregister(Collider& collider)
         ~Release() { --depth; }
     } release{endedDepth};
     ended.clear();
-    std::size_t write = FirstLiveOf(id);
+    std::size_t write = collider.livePairs == 0 ? live.size() : FirstLiveOf(id);
     for (std::size_t read = write; read < live.size(); ++read) {
         Pair& pair = live[read];
         if (!KeyHas(pair.key, id)) {
             live[write++] = std::move(pair);
             continue;
         }
+        EndedFor(pair, collider);
         if (pair.firstHeard || pair.secondHeard)
             ended.push_back(std::move(pair));
     }
     live.resize(write);
+    collider.livePairs = 0;
     RemoveBody(*found->second);
     for (const Pair& pair : ended)
         Deliver(pair, EPhase::Exit);
@@ -408,10 +410,24 @@ void PhysicsWorld::Forget(Collider& collider)
     if (collider.world != this || found == bodies.end())
         return;
     const std::uint32_t id = collider.bodyId;
-    live.erase(std::remove_if(live.begin() + static_cast<std::ptrdiff_t>(FirstLiveOf(id)), live.end(),
-                              [id](const Pair& p) { return KeyHas(p.key, id); }),
-               live.end());
+    if (collider.livePairs != 0)
+        live.erase(std::remove_if(live.begin() + static_cast<std::ptrdiff_t>(FirstLiveOf(id)), live.end(),
+                                  [&](const Pair& p) {
+                                      if (!KeyHas(p.key, id))
+                                          return false;
+                                      EndedFor(p, collider);
+                                      return true;
+                                  }),
+                   live.end());
+    collider.livePairs = 0;
     RemoveBody(*found->second);
+}
+
+void PhysicsWorld::EndedFor(const Pair& pair, const Collider& leaving)
+{
+    Collider* other = pair.first.Get() == &leaving ? pair.second.Get() : pair.first.Get();
+    if (other && other->livePairs > 0)
+        --other->livePairs;
 }
 
 std::size_t PhysicsWorld::FirstLiveOf(std::uint32_t id) const
@@ -597,9 +613,14 @@ void PhysicsWorld::Compare()
     std::size_t i = 0, j = 0;
     while (i < live.size() || j < touching.size()) {
         if (j == touching.size() || (i < live.size() && live[i].key < touching[j].key)) {
+            for (const Ref<Collider>* side : {&live[i].first, &live[i].second})
+                if (Collider* collider = side->Get(); collider && collider->livePairs > 0)
+                    --collider->livePairs;
             exits.push_back(std::move(live[i++]));
         } else if (i == live.size() || touching[j].key < live[i].key) {
             const Touch& touch = touching[j++];
+            ++touch.first->collider->livePairs;
+            ++touch.second->collider->livePairs;
             enters.push_back({touch.key, Ref<Collider>(touch.first->collider),
                               Ref<Collider>(touch.second->collider), false, false});
             nextLive.push_back(enters.back());

@@ -112,6 +112,8 @@ private:
     void DeliverEnter(std::uint64_t key);
     Pair* FindLive(std::uint64_t key);
     bool IsLive(std::uint64_t key) const;
+    // The pair leaves `live` with the collider: the other side is in one touching pair fewer.
+    static void EndedFor(const Pair& pair, const Collider& leaving);
     // Index of the first live pair of the collider, or the count.
     std::size_t FirstLiveOf(std::uint32_t id) const;
     int MaskOf(int layer) const;
