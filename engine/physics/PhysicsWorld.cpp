@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Engine {
 
@@ -133,6 +134,33 @@ btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVect
     }
     const btVector3 gap = (p1 + d1 * s) - (p2 + d2 * t);
     return gap.dot(gap);
+}
+
+// Least significant byte first, skipping bytes that all keys share (the high bytes of both ids): a handful of
+// linear passes where a comparison sort of thousands of pairs each step cost a tenth of the physics.
+template <class Item>
+void SortByKey(std::vector<Item>& items, std::vector<Item>& scratch)
+{
+    if (items.size() < 64) {
+        std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.key < y.key; });
+        return;
+    }
+    std::size_t counts[8][256] = {};
+    for (const Item& item : items)
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][(item.key >> (8 * b)) & 0xFF];
+    scratch.resize(items.size());
+    for (int b = 0; b < 8; ++b) {
+        std::size_t* count = counts[b];
+        if (count[(items.front().key >> (8 * b)) & 0xFF] == items.size())
+            continue; // every key has this byte
+        std::size_t offset = 0;
+        for (int digit = 0; digit < 256; ++digit)
+            offset += std::exchange(count[digit], offset);
+        for (const Item& item : items)
+            scratch[count[(item.key >> (8 * b)) & 0xFF]++] = item;
+        items.swap(scratch);
+    }
 }
 
 } // namespace
@@ -590,7 +618,7 @@ void PhysicsWorld::Detect()
         if (touches)
             NoteTouch(a, b);
     }
-    std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    SortByKey(touching, touchScratch);
     touching.erase(std::unique(touching.begin(), touching.end(),
                                [](const Touch& x, const Touch& y) { return x.key == y.key; }),
                    touching.end());

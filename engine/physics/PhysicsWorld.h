@@ -137,6 +137,7 @@ private:
     std::vector<Pair> live;     // touching pairs, sorted by key
     std::vector<Pair> nextLive;
     std::vector<Touch> touching;  // this step's touching pairs, sorted by key
+    std::vector<Touch> touchScratch;
     std::vector<Pair> exits, enters, stays;
     // Deliveries nest (a handler deactivates a collider), so each depth snapshots its components separately.
     std::deque<std::vector<Ref<Component>>> componentScratch;
