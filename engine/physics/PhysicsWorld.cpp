@@ -424,6 +424,8 @@ void PhysicsWorld::Unregister(Collider& collider)
         if (pair.firstHeard || pair.secondHeard)
             ended.push_back(std::move(pair));
     }
+    if (write != live.size())
+        ++liveRemovals;
     live.resize(write);
     collider.livePairs = 0;
     RemoveBody(*found->second);
@@ -438,7 +440,8 @@ void PhysicsWorld::Forget(Collider& collider)
     if (collider.world != this || found == bodies.end())
         return;
     const std::uint32_t id = collider.bodyId;
-    if (collider.livePairs != 0)
+    if (collider.livePairs != 0) {
+        ++liveRemovals;
         live.erase(std::remove_if(live.begin() + static_cast<std::ptrdiff_t>(FirstLiveOf(id)), live.end(),
                                   [&](const Pair& p) {
                                       if (!KeyHas(p.key, id))
@@ -447,6 +450,7 @@ void PhysicsWorld::Forget(Collider& collider)
                                       return true;
                                   }),
                    live.end());
+    }
     collider.livePairs = 0;
     RemoveBody(*found->second);
 }
@@ -659,6 +663,7 @@ void PhysicsWorld::Compare()
         }
     }
     live.swap(nextLive);
+    removalsAtCompare = liveRemovals;
 }
 
 void PhysicsWorld::DeliverStep()
@@ -723,7 +728,9 @@ void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Colli
 
     for (const Ref<Component>& handle : components) {
         Collider* otherCollider = other.Get();
-        if (!otherCollider || (phase != EPhase::Exit && !IsLive(pair.key)))
+        // Until some pair leaves, every pair of this step's lists is still live.
+        if (!otherCollider ||
+            (phase != EPhase::Exit && liveRemovals != removalsAtCompare && !IsLive(pair.key)))
             return;
         Component* component = handle.Get();
         if (!component || component->GetNode().Destroying())

@@ -135,6 +135,9 @@ private:
     std::array<std::uint32_t, Layers::kCount> layerMasks;
 
     std::vector<Pair> live;     // touching pairs, sorted by key
+    // Departures that took pairs out of `live`, and their number when the step's lists were made.
+    std::uint64_t liveRemovals = 0;
+    std::uint64_t removalsAtCompare = 0;
     std::vector<Pair> nextLive;
     std::vector<Touch> touching;  // this step's touching pairs, sorted by key
     std::vector<Touch> touchScratch;

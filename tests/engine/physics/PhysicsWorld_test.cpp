@@ -208,6 +208,22 @@ TEST_F(PhysicsWorldTest, AHandlerDeactivatingItsOwnNodeEndsThePairForWhoeverHear
     EXPECT_EQ(Take(), (Log{"B stay C", "C stay B"}));
 }
 
+TEST_F(PhysicsWorldTest, AStayHandlerDeactivatingAColliderCancelsItsPairsLaterInTheStep)
+{
+    Node& a = Trigger("A", Vec3(0));
+    Trigger("B", Vec3(0.5f, 0, 0));
+    Node& c = Trigger("C", Vec3(-0.5f, 0, 0));
+    Step();
+    Take();
+    Spy(a).react = [&](const std::string& phase, Collider& other) {
+        if (phase == "stay" && other.GetNode().Name() == "B")
+            c.SetActive(false);
+    };
+    Step();
+    // C's pairs come after (A, B) in the step's stays; they ended at once and are not delivered as stays.
+    EXPECT_EQ(Take(), (Log{"A stay B", "A exit C", "C exit A", "B exit C", "C exit B", "B stay A"}));
+}
+
 TEST_F(PhysicsWorldTest, AnExceptionInAHandlerIsLoggedWithItsPhaseAndTheOtherSideStillHears)
 {
     scene.SetRethrowExceptions(false);
