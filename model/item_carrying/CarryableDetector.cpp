@@ -30,8 +30,12 @@ void CarryableDetector::OnContactExit(Engine::Collider& other)
 
 bool CarryableDetector::InRange(const Engine::Collider& collider) const
 {
+    // Asked for every slot in range at every step: the handles' identities are compared first, so that only a
+    // match looks the object up in the handle table.
     return std::any_of(slotCollidersInRange.begin(), slotCollidersInRange.end(),
-                       [&](const Engine::Ref<Engine::Collider>& recorded) { return recorded.Get() == &collider; });
+                       [&](const Engine::Ref<Engine::Collider>& recorded) {
+                           return recorded.Identity() == &collider && recorded.Get() != nullptr;
+                       });
 }
 
 void CarryableDetector::Interact(Engine::Collider& other)
