@@ -3,6 +3,7 @@
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Engine {
@@ -34,6 +35,16 @@ bool Contains(const btVector3& outerLow, const btVector3& outerHigh, const btVec
 {
     return outerLow.x() <= low.x() && outerLow.y() <= low.y() && outerLow.z() <= low.z() &&
            high.x() <= outerHigh.x() && high.y() <= outerHigh.y() && high.z() <= outerHigh.z();
+}
+
+// Calls visit with the key of every cell of the range.
+template <class Visit>
+void ForEachCell(const std::array<int, 3>& low, const std::array<int, 3>& high, Visit&& visit)
+{
+    for (int x = low[0]; x <= high[0]; ++x)
+        for (int y = low[1]; y <= high[1]; ++y)
+            for (int z = low[2]; z <= high[2]; ++z)
+                visit(CellKey(x, y, z));
 }
 
 } // namespace
@@ -193,11 +204,7 @@ void GridBroadphase::Enter(Proxy& proxy)
         oversized.push_back(&proxy);
         return;
     }
-    const Range& r = proxy.range;
-    for (int x = r.low[0]; x <= r.high[0]; ++x)
-        for (int y = r.low[1]; y <= r.high[1]; ++y)
-            for (int z = r.low[2]; z <= r.high[2]; ++z)
-                Link(CellAt(CellKey(x, y, z)), proxy);
+    ForEachCell(proxy.range.low, proxy.range.high, [&](std::uint64_t key) { Link(CellAt(key), proxy); });
 }
 
 void GridBroadphase::Leave(Proxy& proxy)
@@ -209,12 +216,10 @@ void GridBroadphase::Leave(Proxy& proxy)
         }
         return;
     }
-    const Range& r = proxy.range;
-    for (int x = r.low[0]; x <= r.high[0]; ++x)
-        for (int y = r.low[1]; y <= r.high[1]; ++y)
-            for (int z = r.low[2]; z <= r.high[2]; ++z)
-                if (Cell* cell = FindCell(CellKey(x, y, z)))
-                    Unlink(*cell, proxy);
+    ForEachCell(proxy.range.low, proxy.range.high, [&](std::uint64_t key) {
+        if (Cell* cell = FindCell(key))
+            Unlink(*cell, proxy);
+    });
 }
 
 template <class Visit>
@@ -243,16 +248,16 @@ void GridBroadphase::Query(const btVector3& low, const btVector3& high, const Pr
                     offer(&block[i]);
         return;
     }
-    for (int x = r.low[0]; x <= r.high[0]; ++x)
-        for (int y = r.low[1]; y <= r.high[1]; ++y)
-            for (int z = r.low[2]; z <= r.high[2]; ++z)
-                if (const Cell* cell = FindCell(CellKey(x, y, z)))
-                    for (std::uint32_t i = cell->offset; i < cell->offset + cell->count; ++i) {
-                        const Member& member = store[i];
-                        if (!self || Collide(self->m_collisionFilterGroup, self->m_collisionFilterMask,
-                                             member.group, member.mask))
-                            offer(member.proxy);
-                    }
+    ForEachCell(r.low, r.high, [&](std::uint64_t key) {
+        const Cell* cell = FindCell(key);
+        if (!cell)
+            return;
+        for (std::uint32_t i = cell->offset; i < cell->offset + cell->count; ++i) {
+            const Member& member = store[i];
+            if (!self || Collide(self->m_collisionFilterGroup, self->m_collisionFilterMask, member.group, member.mask))
+                offer(member.proxy);
+        }
+    });
     for (Proxy* other : oversized)
         if (!self || Collide(self->m_collisionFilterGroup, self->m_collisionFilterMask, other->m_collisionFilterGroup,
                              other->m_collisionFilterMask))
@@ -267,11 +272,10 @@ void GridBroadphase::MeetNeighbours(Proxy& proxy)
     Query(proxy.low, proxy.high, &proxy, [&](Proxy& other) { pairs.addOverlappingPair(&proxy, &other); });
 }
 
-btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int /*shapeType*/,
                                                void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                                btDispatcher* /*dispatcher*/)
 {
-    (void)shapeType;
     Proxy& proxy = Allocate();
     proxy.m_clientObject = userPtr;
     proxy.m_collisionFilterGroup = collisionFilterGroup;
@@ -304,12 +308,11 @@ void GridBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabbMin
 {
     auto& proxy = static_cast<Proxy&>(*handle);
     const btVector3 delta = aabbMin - proxy.m_aabbMin;
-    const btVector3 half = (aabbMax - aabbMin) * btScalar(0.5);
+    const btVector3 size = aabbMax - aabbMin;
     proxy.m_aabbMin = aabbMin;
     proxy.m_aabbMax = aabbMax;
     // A box that shrank a lot (a scale tween, a jump from a large shape) gets an enlarged box of its new size; one
     // that turns (a rotated cube's box breathes by half) keeps its own.
-    const btVector3 size = aabbMax - aabbMin;
     const btVector3 loose = (proxy.high - proxy.low) - size * btScalar(2.5);
     if (Contains(proxy.low, proxy.high, aabbMin, aabbMax) && loose.x() <= 2 * kMargin + kSlack &&
         loose.y() <= 2 * kMargin + kSlack && loose.z() <= 2 * kMargin + kSlack)
@@ -319,9 +322,9 @@ void GridBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& aabbMin
     btVector3 high = aabbMax + btVector3(kMargin, kMargin, kMargin);
     for (int axis = 0; axis < 3; ++axis) {
         if (delta[axis] < 0)
-            low[axis] -= half[axis];
+            low[axis] -= size[axis] * btScalar(0.5);
         else if (delta[axis] > 0)
-            high[axis] += half[axis];
+            high[axis] += size[axis] * btScalar(0.5);
     }
     proxy.low = low;
     proxy.high = high;

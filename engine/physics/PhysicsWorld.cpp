@@ -457,7 +457,8 @@ void PhysicsWorld::Forget(Collider& collider)
 
 void PhysicsWorld::EndedFor(const Pair& pair, const Collider& leaving)
 {
-    Collider* other = pair.first.Get() == &leaving ? pair.second.Get() : pair.first.Get();
+    // By identity: a collider being freed may already read empty through its own handle.
+    Collider* other = pair.first.Identity() == &leaving ? pair.second.Get() : pair.first.Get();
     if (other && other->livePairs > 0)
         --other->livePairs;
 }
