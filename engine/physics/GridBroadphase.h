@@ -52,7 +52,6 @@ public:
     void printStats() override {}
 
     std::size_t ProxyCount() const { return liveCount; }
-    std::size_t CellCount() const { return cells.size(); }
 
 private:
     struct Range {
