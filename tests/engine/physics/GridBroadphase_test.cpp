@@ -160,7 +160,6 @@ TEST(GridBroadphase, BoxQueriesMeetEachColliderOnceHoweverManyCellsItCovers)
     grid.destroyProxy(wide, nullptr);
     EXPECT_EQ(cache.getNumOverlappingPairs(), 1);
     EXPECT_EQ(grid.ProxyCount(), 3u);
-    (void)far;
 }
 
 TEST(GridBroadphase, ReusedProxiesKeepIdsUniqueAmongTheLiving)
@@ -232,5 +231,4 @@ TEST(GridBroadphase, LayersThatIgnoreEachOtherNeverPairButQueriesMeetThem)
     grid.setAabb(picker, {0, 0, 0}, {4.6f, 1, 1}, nullptr);
     grid.calculateOverlappingPairs(nullptr);
     EXPECT_EQ(cache.getNumOverlappingPairs(), 20);
-    (void)walker;
 }
