@@ -4,6 +4,7 @@
 #include "app/StressLevel.h"
 
 #include "engine/core/Log.h"
+#include "engine/debug/DebugDraw.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -129,6 +130,10 @@ bool Game::Start(std::string& error)
     Engine::SceneSettings settings;
     settings.seed = options.seed;
     scene = std::make_unique<Engine::Scene>(settings);
+    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
+    // be measured. A window's overlay turns them on.
+    if (options.headless)
+        scene->System<Engine::DebugDraw>().SetEnabled(false);
     templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
 
     container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);

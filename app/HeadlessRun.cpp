@@ -4,7 +4,6 @@
 #include "app/Game.h"
 #include "app/MemoryUse.h"
 #include "engine/core/Heap.h"
-#include "engine/debug/DebugDraw.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Joystick.h"
 #include "gameplay/level/Autopilot.h"
@@ -67,8 +66,6 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     std::int64_t frames = options.frames;
     if (frames <= 0)
         frames = static_cast<std::int64_t>(std::llround((options.seconds > 0 ? options.seconds : kDefaultSeconds) / kFrame));
-    // Nobody looks at debug lines here: drawing them would only be measured.
-    game.GetScene().System<Engine::DebugDraw>().SetEnabled(false);
 
     for (std::int64_t frame = 0; frame < options.warmup; ++frame)
         game.Step(kFrame);

@@ -36,7 +36,6 @@ void Autopilot::OnStart()
 void Autopilot::Gather()
 {
     pickupSlots.clear();
-    pickupPlaces.clear();
     dumps.clear();
     stackManagers.clear();
     Engine::Scene& scene = GetScene();
@@ -63,10 +62,8 @@ void Autopilot::Gather()
     for (DynamicStackManager* manager : managers)
         stackManagers.emplace_back(manager);
     for (CarryableItemSlot* slot : slots)
-        if (!slot->IsItemCarrierSlot() && slot->GetNode().GetComponent<Engine::Collider>()) {
-            pickupSlots.emplace_back(slot);
-            pickupPlaces.push_back(slot->GetNode().Position());
-        }
+        if (!slot->IsItemCarrierSlot() && slot->GetNode().GetComponent<Engine::Collider>())
+            pickupSlots.push_back({slot, slot->GetNode().Position()});
     for (CarryableItemDump* dump : found)
         dumps.emplace_back(dump);
 }
@@ -82,10 +79,10 @@ Engine::Node* Autopilot::NearestPickup(Engine::Vec3 from) const
             best = &node;
         }
     };
-    for (std::size_t i = 0; i < pickupSlots.size(); ++i) {
-        if (FlatDistance(from, pickupPlaces[i]) >= bestDistance)
+    for (const PickupSlot& pickup : pickupSlots) {
+        if (FlatDistance(from, pickup.place) >= bestDistance)
             continue;
-        if (const CarryableItemSlot* slot = pickupSlots[i].Get();
+        if (const CarryableItemSlot* slot = pickup.slot.Get();
             slot && slot->Occupied() && slot->GetNode().ActiveInHierarchy())
             consider(slot->GetNode());
     }

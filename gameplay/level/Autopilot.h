@@ -52,10 +52,13 @@ private:
     Engine::Node* NearestPickup(Engine::Vec3 from) const;
     Engine::Node* NearestOpenDump(Engine::Vec3 from) const;
 
-    std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemSlot>> pickupSlots;
-    // Where each pickup slot stood at the gathering. Racks stand still, so a slot farther than the best so far is
+    // With where each slot stood at the gathering. Racks stand still, so a slot farther than the best so far is
     // passed over without reading it: a yard's racks hold more slots than a frame should walk.
-    std::vector<Engine::Vec3> pickupPlaces;
+    struct PickupSlot {
+        Engine::Ref<Model::ItemCarrying::CarryableItemSlot> slot;
+        Engine::Vec3 place;
+    };
+    std::vector<PickupSlot> pickupSlots;
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
     // Dropped stacks are asked of the managers that drop them, not looked for among the scene's roots, which
     // hold every zombie of every yard.
