@@ -118,6 +118,8 @@ struct SceneLoader::ComponentPlan {
     };
     const ComponentTypeInfo* info = nullptr;
     std::vector<Field> fields;
+    std::string path;
+    bool checked = false; // some field of the type has a check
 };
 
 struct SceneLoader::NodePlan {
@@ -303,6 +305,8 @@ void SceneLoader::PrepareComponent(const nlohmann::json& entry, ComponentPlan& p
         return;
     }
     plan.info = info;
+    plan.path = context.Path();
+    plan.checked = std::any_of(info->fields.begin(), info->fields.end(), [](const FieldInfo& f) { return f.check; });
 
     auto fields = entry.find("fields");
     if (fields == entry.end())
@@ -391,6 +395,22 @@ void SceneLoader::BuildNode(const NodePlan& plan, Node* parent, SceneLoadContext
             context.SetPath(field.path);
             field.info->load(made, *field.value, context);
         }
+        // After the references are resolved, and only for values that loaded: one problem a field is enough.
+        if (component.checked)
+            context.Defer([&context, &component, &made] {
+                for (const FieldInfo& field : component.info->fields) {
+                    if (!field.check)
+                        continue;
+                    const std::string at = component.path + "/fields/" + field.name;
+                    const std::string reported = context.File() + ": " + at + ":";
+                    const auto& errors = context.Errors();
+                    if (std::any_of(errors.begin(), errors.end(),
+                                    [&](const std::string& line) { return line.starts_with(reported); }))
+                        continue;
+                    if (std::string problem = field.check(made); !problem.empty())
+                        context.ErrorAt(at, problem);
+                }
+            });
     }
     for (const NodePlan& child : plan.children)
         BuildNode(child, &node, context, false);
@@ -406,7 +426,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
         SceneLoadContext::Scope scope(context, i);
         const auto& call = json[i];
         if (!call.is_object() || !call.contains("node") || !call["node"].is_string() || !call.contains("operation") ||
-            !call["operation"].is_string()) {
+            !call["operation"].is_string() || (call.contains("component") && !call["component"].is_string())) {
             context.Error("expected a call {\"node\": path, \"component\": type, \"operation\": name, \"args\": "
                           "[...]}, found " +
                           DescribeJson(call));
