@@ -72,9 +72,10 @@ bool Game::OpenSave(std::string& error)
     if (options.stress > 0 && options.savePath.empty()) {
         // Tens of thousands of keys of a measuring run have no place in the player's own save.
         notices.push_back("The stress level plays with a save in memory (give --save to keep one).");
-        store = std::make_unique<Engine::MemoryPreferenceStore>();
+        auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
+        countingStore = std::make_unique<CountingPreferenceStore>(*memory, memory.get());
+        store = std::move(memory);
         savePath.clear();
-        countingStore = std::make_unique<CountingPreferenceStore>(*store);
         repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
         return true;
     }
@@ -90,15 +91,18 @@ bool Game::OpenSave(std::string& error)
         }
     }
     if (opened) {
+        opened.store->KillAfterCommit(options.killAfterCommit);
+        countingStore = std::make_unique<CountingPreferenceStore>(*opened.store, opened.store.get());
         store = std::move(opened.store);
         persistent = true;
     } else {
         notices.push_back(opened.error);
         notices.push_back("Playing without saving: progress of this run will not be kept.");
-        store = std::make_unique<Engine::MemoryPreferenceStore>();
+        auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
+        countingStore = std::make_unique<CountingPreferenceStore>(*memory, memory.get());
+        store = std::move(memory);
         persistent = false;
     }
-    countingStore = std::make_unique<CountingPreferenceStore>(*store);
     repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
     (void)error;
     return true;
@@ -235,6 +239,13 @@ void Game::Step(float deltaTime)
         if (action)
             drops += action->Drops();
     stats.stacksDropped = drops;
+}
+
+Engine::IPreferenceStore::CommitResult Game::Commit()
+{
+    const auto result = countingStore->Commit();
+    saveLost = saveLost || result.failed;
+    return result;
 }
 
 GameWork Game::Work() const

@@ -52,6 +52,7 @@ TEST(SqlitePreferenceStore, WritesAndDeletesSurviveReopening)
         store->SetFloat("x", -0.5f);
         store->SetString("gone", "soon");
         store->DeleteKey("gone");
+        EXPECT_EQ(store->Commit().wrote, true);
     }
     auto store = OpenOrFail(folder.File());
     EXPECT_EQ(store->GetInt("dump"), 4);
@@ -69,6 +70,7 @@ TEST(SqlitePreferenceStore, RecordsSurviveReopeningInATableOfTheirOwn)
         store->SetInt("dump", 4);
         store->SetRecord("best", 12);
         store->SetRecord("best", 30);
+        store->Commit();
     }
     {
         auto store = OpenOrFail(folder.File());
@@ -90,9 +92,13 @@ TEST(SqlitePreferenceStore, AWriteSurvivesTheProcessBeingKilled)
         auto result = SqlitePreferenceStore::Open(file);
         if (!result)
             _exit(2);
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 50; ++i) {
             result.store->SetInt("count", i);
+            result.store->Commit();
+        }
         result.store->SetString("last", "written");
+        result.store->Commit();
+        result.store->SetString("last", "never committed");
         kill(getpid(), SIGKILL); // no destructor, no close, no checkpoint
         _exit(3);
     }
@@ -123,23 +129,27 @@ TEST(SqlitePreferenceStore, WritingWhatAnEntryHoldsCommitsNothingAndAChangeStill
         {"float", [&] { store->SetFloat("x", 0.25f); }, [&] { store->SetFloat("x", -0.25f); }},
         {"text", [&] { store->SetString("slot", "Corpse"); }, [&] { store->SetString("slot", "Corpse,Corpse"); }},
         {"another kind", [&] { store->SetString("count", "8"); }, [&] { store->SetInt("count", 8); }},
-        // A deleted key holds nothing, so writing its old value again is a change.
+        // A key deleted in one frame holds nothing, so writing its old value again in the next is a change.
         {"deleted", [&] { store->SetString("gone", "Corpse"); },
          [&] {
              store->DeleteKey("gone");
              EXPECT_FALSE(store->HasKey("gone"));
              EXPECT_EQ(store->GetString("gone", "none"), "none");
+             EXPECT_TRUE(store->Commit().wrote);
              store->SetString("gone", "Corpse");
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.same();
+        store->Commit();
         const std::string before = ReadBytes(log);
         for (int i = 0; i < 10; ++i)
             c.same();
+        EXPECT_FALSE(store->Commit().wrote);
         EXPECT_EQ(ReadBytes(log), before);
         c.change();
+        EXPECT_TRUE(store->Commit().wrote);
         EXPECT_NE(ReadBytes(log), before);
     }
     store.reset();
@@ -207,7 +217,11 @@ TEST(SqlitePreferenceStore, AFileLockedByAnotherConnectionIsReported)
 {
     TempFolder folder;
     const fs::path file = folder.File();
-    OpenOrFail(file)->SetInt("kept", 1);
+    {
+        auto store = OpenOrFail(file);
+        store->SetInt("kept", 1);
+        store->Commit();
+    }
     const std::string expected = InUseError(file);
     {
         SQLite::Database other(file, SQLite::OPEN_READWRITE);
@@ -231,6 +245,7 @@ TEST(SqlitePreferenceStore, ATruncatedSaveIsReportedAsDamagedAndLeftUntouched)
         auto store = OpenOrFail(full);
         for (int i = 0; i < 200; ++i)
             store->SetString("morgue_" + std::to_string(i), std::string(40, 'a' + i % 26));
+        store->Commit();
     } // the last connection folds the journal into the file
     const std::string bytes = ReadBytes(full);
     ASSERT_GT(bytes.size(), 4 * 4096u);
@@ -350,6 +365,7 @@ TEST(SqlitePreferenceStore, ASaveOpenInAnotherProcessIsKeptFromOthersUntilThatPr
         if (!result)
             _exit(2);
         result.store->SetInt("theirs", 7);
+        result.store->Commit();
         char byte = 1;
         if (write(opened[1], &byte, 1) != 1)
             _exit(3);
