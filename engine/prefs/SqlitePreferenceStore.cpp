@@ -229,6 +229,31 @@ bool HasTheGamesLayout(SQLite::Database& database)
     return !any || hasPreferences;
 }
 
+// Reading a database in WAL mode makes an empty log beside it when there is none; a file that is refused is left
+// as it was found, so the empty log goes again once the connection has closed (the guard outlives it).
+class StrayLogGuard {
+public:
+    explicit StrayLogGuard(const std::filesystem::path& database)
+        : log(database.string() + "-wal"), existed(std::filesystem::exists(log, ignored))
+    {
+    }
+    ~StrayLogGuard()
+    {
+        if (!kept && !existed && std::filesystem::exists(log, ignored) && std::filesystem::file_size(log, ignored) == 0)
+            std::filesystem::remove(log, ignored);
+    }
+    StrayLogGuard(const StrayLogGuard&) = delete;
+    StrayLogGuard& operator=(const StrayLogGuard&) = delete;
+
+    void Keep() { kept = true; }
+
+private:
+    std::error_code ignored;
+    std::filesystem::path log;
+    bool existed;
+    bool kept = false;
+};
+
 } // namespace
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesystem::path& path)
@@ -272,6 +297,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
     case EHeader::Sqlite: break;
     }
 
+    StrayLogGuard strayLog(path);
     try {
         SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0, kVfs);
         // Closing the last connection would otherwise copy a stranger's log into their file.
@@ -306,6 +332,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
         if (!ours)
             database.exec(fmt::format("PRAGMA application_id = {}", kApplicationId));
         database.exec("COMMIT");
+        strayLog.Keep();
         sqlite3_db_config(database.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
         SQLite::Database checkpointerConnection(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs, kVfs);
