@@ -29,6 +29,12 @@ struct GameOptions {
     // Yards of the generated stress level; 0 plays the level file.
     int stress = 0;
     std::vector<std::string> checkFiles;
+
+    // Replays (README, "Replays").
+    std::string recordPath;
+    std::string replayPath;
+    std::int64_t checksumEvery = 60; // frames between the recorded world checksums
+    std::string drive;               // a scripted player steers a recording: "careful" or "reckless"
 };
 
 // Parses the command line. Returns the exit code when the program should stop at once (help, bad options).
