@@ -212,6 +212,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
         database.exec("BEGIN IMMEDIATE");
         database.exec("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT "
                       "NULL, value) WITHOUT ROWID");
+        database.exec("CREATE TABLE IF NOT EXISTS records (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+                      "WITHOUT ROWID");
         database.exec("COMMIT");
 
         SQLite::Database checkpointerConnection(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs, kVfs);
@@ -275,6 +277,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path filePath, Fil
       deleteKey(database, "DELETE FROM preferences WHERE key = ?1"),
       deleteAll(database, "DELETE FROM preferences"),
       listKeys(database, "SELECT key FROM preferences ORDER BY key"),
+      upsertRecord(database, "INSERT INTO records (name, value) VALUES (?1, ?2) "
+                             "ON CONFLICT (name) DO UPDATE SET value = excluded.value"),
       checkpointer(database.getHandle(), std::move(checkpointerConnection), WalCheckpointer::Settings{})
 {
     ReadAll();
@@ -319,6 +323,9 @@ void SqlitePreferenceStore::ReadAll()
             entry.text = value.getString();
         entries.insert_or_assign(all.getColumn(0).getString(), std::move(entry));
     }
+    SQLite::Statement allRecords(database, "SELECT name, value FROM records");
+    while (allRecords.executeStep())
+        records.insert_or_assign(allRecords.getColumn(0).getString(), allRecords.getColumn(1).getInt64());
     // Keys a running game writes for the first time (a slot filled for the first time) take ready entries.
     constexpr std::size_t kSpareEntries = 64;
     entries.reserve(entries.size() + kSpareEntries);
@@ -490,6 +497,29 @@ std::vector<std::string> SqlitePreferenceStore::Keys() const
         ReportFailure("list", "*", error);
     }
     return keys;
+}
+
+std::optional<std::int64_t> SqlitePreferenceStore::Record(std::string_view name) const
+{
+    const auto found = records.find(name);
+    return found == records.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+}
+
+void SqlitePreferenceStore::SetRecord(std::string_view name, std::int64_t value)
+{
+    if (const auto found = records.find(name); found != records.end() && found->second == value)
+        return;
+    ResetOnExit reset(upsertRecord);
+    try {
+        keyBuffer.assign(name);
+        upsertRecord.bindNoCopy(1, keyBuffer);
+        upsertRecord.bind(2, value);
+        upsertRecord.exec();
+        records.insert_or_assign(std::string(name), value);
+    } catch (const SQLite::Exception& error) {
+        ReportFailure("save the record", name, error);
+    }
+    ReportCheckpointFailure();
 }
 
 } // namespace Engine

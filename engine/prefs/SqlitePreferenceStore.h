@@ -2,6 +2,7 @@
 
 #include "engine/prefs/FileLock.h"
 #include "engine/prefs/IPreferenceStore.h"
+#include "engine/prefs/IRecordStore.h"
 #include "engine/prefs/WalCheckpointer.h"
 
 #include <SQLiteCpp/Database.h>
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,7 +32,7 @@ namespace Engine {
 // database, and a set that writes what the entry already holds commits nothing (restoring a level writes back
 // most of what it read). The copy changes only once the file has.
 // Not thread-safe: use a store from one thread. Its checkpoint thread touches only a connection of its own.
-class SqlitePreferenceStore final : public IPreferenceStore {
+class SqlitePreferenceStore final : public IPreferenceStore, public IRecordStore {
 public:
     // Why a file could not be opened, so that the caller can choose what to do with it.
     enum class EOpenFailure { None, NotADatabase, Damaged, InUse, NotWritable, Other };
@@ -76,6 +79,10 @@ public:
 
     // In key order; for tools that inspect a save.
     std::vector<std::string> Keys() const;
+
+    // Records live in a table of their own ("records"), read once at open like the entries.
+    std::optional<std::int64_t> Record(std::string_view name) const override;
+    void SetRecord(std::string_view name, std::int64_t value) override;
 
     const std::filesystem::path& Path() const { return path; }
 
@@ -129,6 +136,8 @@ private:
     SQLite::Statement deleteKey;
     SQLite::Statement deleteAll;
     mutable SQLite::Statement listKeys;
+    SQLite::Statement upsertRecord;
+    std::map<std::string, std::int64_t, std::less<>> records;
     // Declared last so that it stops before the writer's connection closes.
     WalCheckpointer checkpointer;
 };

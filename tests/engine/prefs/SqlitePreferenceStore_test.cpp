@@ -60,6 +60,26 @@ TEST(SqlitePreferenceStore, WritesAndDeletesSurviveReopening)
     EXPECT_EQ(store->Keys(), (std::vector<std::string>{"dump", "x"}));
 }
 
+// Records sit in their own table: the entries' rows and columns stay exactly as a save without records has them.
+TEST(SqlitePreferenceStore, RecordsSurviveReopeningInATableOfTheirOwn)
+{
+    TempFolder folder;
+    {
+        auto store = OpenOrFail(folder.File());
+        store->SetInt("dump", 4);
+        store->SetRecord("best", 12);
+        store->SetRecord("best", 30);
+    }
+    {
+        auto store = OpenOrFail(folder.File());
+        EXPECT_EQ(store->Record("best"), 30);
+        EXPECT_EQ(store->Keys(), (std::vector<std::string>{"dump"}));
+    }
+    SQLite::Database file(folder.File(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(file.execAndGet("SELECT count(*) FROM preferences").getInt(), 1);
+    EXPECT_EQ(file.execAndGet("SELECT group_concat(name || '=' || value) FROM records").getString(), "best=30");
+}
+
 TEST(SqlitePreferenceStore, AWriteSurvivesTheProcessBeingKilled)
 {
     TempFolder folder;
