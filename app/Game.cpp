@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/IRecordStore.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -15,6 +16,7 @@
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/LevelRegistration.h"
+#include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -28,6 +30,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace App {
 
@@ -76,6 +79,7 @@ bool Game::OpenSave(std::string& error)
         savePath.clear();
         countingStore = std::make_unique<CountingPreferenceStore>(*store);
         repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+        ChooseRecords();
         return true;
     }
     auto opened = SqlitePreferenceStore::Open(savePath);
@@ -100,8 +104,17 @@ bool Game::OpenSave(std::string& error)
     }
     countingStore = std::make_unique<CountingPreferenceStore>(*store);
     repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+    ChooseRecords();
     (void)error;
     return true;
+}
+
+void Game::ChooseRecords()
+{
+    // Both stores keep records beside their entries.
+    records = dynamic_cast<Engine::IRecordStore*>(store.get());
+    if (!records)
+        throw std::logic_error("[Game] The preference store keeps no records");
 }
 
 bool Game::BuildPools(std::string& error)
@@ -127,16 +140,9 @@ bool Game::Start(std::string& error)
     if (!OpenSave(error))
         return false;
 
-    Engine::SceneSettings settings;
-    settings.seed = options.seed;
-    scene = std::make_unique<Engine::Scene>(settings);
-    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
-    // be measured. A window's overlay turns them on.
-    if (options.headless)
-        scene->System<Engine::DebugDraw>().SetEnabled(false);
     templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
-
     container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);
+    container.Bind<Engine::IRecordStore>(*records);
     Persistence::DeclarePersistenceInjections(container);
     analyticsSettings = Engine::AnalyticsSettings::FromEnvironment();
     container.Bind<Engine::ISocialSdk>(social);
@@ -145,6 +151,18 @@ bool Game::Start(std::string& error)
     Gameplay::DeclareStartUpInjections(container);
     Model::ItemCarrying::DeclareItemCarryingInjections(container);
     Gameplay::DeclareLevelInjections(container);
+    return BuildWorld(error);
+}
+
+bool Game::BuildWorld(std::string& error)
+{
+    Engine::SceneSettings settings;
+    settings.seed = options.seed;
+    scene = std::make_unique<Engine::Scene>(settings);
+    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
+    // be measured. A window's overlay turns them on.
+    if (options.headless)
+        scene->System<Engine::DebugDraw>().SetEnabled(false);
     container.Install(*scene);
 
     if (!BuildPools(error))
@@ -165,6 +183,24 @@ bool Game::Start(std::string& error)
     return true;
 }
 
+bool Game::Restart(std::string& error)
+{
+    // The old world goes first, so that nothing it holds writes into the fresh save.
+    scene.reset();
+    zombieSpawners.clear();
+    dropActions.clear();
+    shift = nullptr;
+    const std::uint64_t restarts = stats.restarts + 1;
+    stats = GameStats{};
+    stats.restarts = restarts;
+    countedRestored = false;
+    store->DeleteAll();
+    Gameplay::Shift::ClearRun(*records);
+    return BuildWorld(error);
+}
+
+Gameplay::Shift* Game::GetShift() const { return shift.Get(); }
+
 void Game::WatchStats()
 {
     using Model::ItemCarrying::CarryableItem;
@@ -182,7 +218,15 @@ void Game::WatchStats()
         dropActions.emplace_back(&action);
     });
     ForEachComponent<Engine::Slider>(*scene, [this](Engine::Slider& slider) {
-        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) { ++stats.hitsTaken; }));
+        // A bar brought back to where the save left it in the first frame is no hit.
+        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) {
+            if (countedRestored)
+                ++stats.hitsTaken;
+        }));
+    });
+    ForEachComponent<Gameplay::Shift>(*scene, [this](Gameplay::Shift& rules) {
+        if (!shift)
+            shift = &rules;
     });
 }
 

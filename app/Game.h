@@ -16,8 +16,13 @@
 #include <string>
 #include <vector>
 
+namespace Engine {
+class IRecordStore;
+}
+
 namespace Gameplay {
 class DropStackAction;
+class Shift;
 class ZombieSpawner;
 } // namespace Gameplay
 
@@ -30,6 +35,7 @@ struct GameStats {
     std::uint64_t zombiesKilled = 0;
     std::uint64_t hitsTaken = 0;
     std::uint64_t stacksDropped = 0;
+    std::uint64_t restarts = 0;
     // Found in the save at start.
     std::uint64_t restoredSlots = 0;
     std::uint64_t restoredDumps = 0;
@@ -61,6 +67,13 @@ public:
 
     void Step(float deltaTime);
 
+    // A fresh level on a fresh save, at the player's asking: every saved entry of the world goes and the shift
+    // starts over; the best score stays. False with the reason when the level cannot be loaded again.
+    [[nodiscard]] bool Restart(std::string& error);
+    // The level's rules (score, clock, outcome); null on a level without them.
+    Gameplay::Shift* GetShift() const;
+    Engine::IRecordStore& Records() { return *records; }
+
     Engine::Scene& GetScene() { return *scene; }
     const GameStats& Stats() const { return stats; }
     GameWork Work() const;
@@ -78,6 +91,8 @@ public:
 
 private:
     bool OpenSave(std::string& error);
+    void ChooseRecords();
+    bool BuildWorld(std::string& error);
     bool BuildPools(std::string& error);
     void WatchStats();
     void CountSaved();
@@ -92,6 +107,8 @@ private:
     std::unique_ptr<Engine::IPreferenceStore> store;
     std::unique_ptr<CountingPreferenceStore> countingStore;
     std::unique_ptr<Persistence::Repositories::PlayerPrefsRepository> repository;
+    Engine::IRecordStore* records = nullptr; // the store's own
+
 
     Engine::LocalAnalyticsSdk analytics;
     Engine::LocalSocialSdk social;
@@ -104,6 +121,7 @@ private:
 
     std::vector<Engine::Ref<Gameplay::ZombieSpawner>> zombieSpawners;
     std::vector<Engine::Ref<Gameplay::DropStackAction>> dropActions;
+    Engine::Ref<Gameplay::Shift> shift;
     GameStats stats;
     bool countedRestored = false;
 };
