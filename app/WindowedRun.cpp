@@ -47,7 +47,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
 constexpr float kFontPoints = 22;
-constexpr float kFieldOfView = 46; // degrees, vertical: close enough to see the column sway
+constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
 constexpr Engine::Rgba kColliderColor{0.3f, 1.0f, 0.45f, 0.9f};
 constexpr Engine::Rgba kHealthColor{0.95f, 0.25f, 0.3f, 1};
 constexpr Engine::Rgba kDropColor{0.98f, 0.55f, 0.15f, 1};
