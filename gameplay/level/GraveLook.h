@@ -22,6 +22,7 @@ class GraveLook : public Engine::Component {
 public:
     Engine::Ref<Model::ItemCarrying::CarryableItemDump> dump;
     std::string title;
+    std::string icon = "Grave"; // the HUD's sprite name
     // Corpses a fresh grave takes; 0: the most the dump has been seen to take.
     std::int32_t capacity = 0;
     Engine::Ref<Engine::Node> open;   // shown while the dump takes more
@@ -36,6 +37,7 @@ public:
     float Filled() const;
     bool Open() const;
     const std::string& Title() const { return title; }
+    const std::string& Icon() const { return icon; }
 
 private:
     void Show();
