@@ -6,6 +6,7 @@
 #include "gameplay/level/CorpseDrop.h"
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/GraveFiller.h"
+#include "gameplay/level/GraveLook.h"
 #include "gameplay/level/PeriodicSpawner.h"
 #include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieAttack.h"
@@ -34,6 +35,15 @@ void RegisterLevelComponents()
         .Field("spawner", &GraveFiller::spawner)
         .Field("reopenAfter", &GraveFiller::reopenAfter)
         .Field("capacity", &GraveFiller::capacity);
+    registry.Register<GraveLook>()
+        .Field("dump", &GraveLook::dump)
+        .Field("title", &GraveLook::title)
+        .Field("icon", &GraveLook::icon)
+        .Field("capacity", &GraveLook::capacity)
+        .Field("open", &GraveLook::open)
+        .Field("closed", &GraveLook::closed)
+        .Field("fill", &GraveLook::fill)
+        .Field("heap", &GraveLook::heap);
     registry.Register<PeriodicSpawner>()
         .Field("spawner", &PeriodicSpawner::spawner)
         .Field("interval", &PeriodicSpawner::interval);

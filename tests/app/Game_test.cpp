@@ -418,6 +418,7 @@ TEST_F(GameShift, AGameKilledAtTheEndOrAfterARestartComesBackAsItWas)
             StartCalm();
             BuryARack();
             HitUntilTheBarRunsOut();
+            game->Commit(); // as the run loop does after the frame the hits came in
             std::raise(SIGKILL);
         },
         testing::KilledBySignal(SIGKILL), "");
