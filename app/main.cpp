@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
         std::cerr << "No display found: playing headless with the autopilot.\n";
+        if (!options.screenshotPath.empty())
+            std::cerr << "No screenshot is written without a window: " << options.screenshotPath << "\n";
         options.headless = true;
         options.autoplay = true;
     }
