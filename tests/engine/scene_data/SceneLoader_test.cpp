@@ -229,6 +229,8 @@ TEST_F(LoaderFixture, FilesThatCannotBeScenesAreReportedByNameAndWhere)
                                "have (is it the right file?)"},
         {inside, inside.string() + ": is a folder, not a file (name a JSON file in it)"},
         {folder.File("missing.json"), folder.File("missing.json").string() + ": cannot open the file"},
+        // A device has no size to refuse, and some never end.
+        {"/dev/zero", "/dev/zero: is not a regular file (name a JSON file)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.string());
