@@ -1,5 +1,6 @@
 #include "engine/scene_data/SceneLoader.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
@@ -312,7 +313,7 @@ void SceneLoader::PrepareComponent(const nlohmann::json& entry, ComponentPlan& p
     const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
     if (!info || !info->add) {
         SceneLoadContext::Scope scope(context, "type");
-        context.Error(fmt::format("unknown component type \"{}\"", type));
+        context.Error(fmt::format("unknown component type \"{}\"", Abridged(type)));
         return;
     }
     plan.info = info;
@@ -332,7 +333,7 @@ void SceneLoader::PrepareComponent(const nlohmann::json& entry, ComponentPlan& p
         SceneLoadContext::Scope fieldScope(context, it.key());
         const FieldInfo* field = info->FindField(it.key());
         if (!field) {
-            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", it.key(), info->fullName,
+            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", Abridged(it.key()), info->fullName,
                                       KnownNames(*info)));
             continue;
         }
@@ -469,7 +470,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
         context.Defer([&context, path, componentName, operation, args, subscribe] {
             Node* node = context.FindNode(path);
             if (!node) {
-                context.Error(fmt::format("no node \"{}\" in this file", path));
+                context.Error(fmt::format("no node \"{}\" in this file", Abridged(path)));
                 return;
             }
             if (componentName == "Node") {
@@ -488,7 +489,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
             }
             const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(componentName);
             if (!info) {
-                context.Error(fmt::format("unknown component type \"{}\"", componentName));
+                context.Error(fmt::format("unknown component type \"{}\"", Abridged(componentName)));
                 return;
             }
             Component* component = nullptr;
