@@ -78,9 +78,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
         target.add_flag("--report-memory", options.reportMemory,
                         "Headless: print the memory in use after the first simulated minute and at the end");
     };
+    auto addOutputOptions = [&options](CLI::App& target) {
+        target.add_option("--volume", options.volume, "Sound volume in percent (M mutes, - and + change it)")
+            ->check(CLI::Range(0, 100));
+        target.add_flag("--verbose", options.verbose, "Also print the information lines (always in the log file)");
+    };
     app.add_option("--save", options.savePath, "Save file (SQLite); default under the user's data folder");
     app.add_option("--assets", options.assetsPath, "Folder of the game's assets");
     addPlayOptions(app);
+    addOutputOptions(app);
 
     CLI::App* check = app.add_subcommand("check", "Validate scene files and exit non-zero on errors");
     check->add_option("files", options.checkFiles, "Scene or template files")->required();

@@ -29,6 +29,10 @@ struct GameOptions {
     // Yards of the generated stress level; 0 plays the level file.
     int stress = 0;
     std::vector<std::string> checkFiles;
+
+    // Sound and the terminal.
+    int volume = 80; // percent
+    bool verbose = false;
 };
 
 // Parses the command line. Returns the exit code when the program should stop at once (help, bad options).

@@ -4,6 +4,7 @@
 
 #include "app/FrameStats.h"
 #include "app/Game.h"
+#include "app/GameAudio.h"
 #include "app/HeadlessRun.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/scene/Node.h"
@@ -117,6 +118,7 @@ private:
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
+    GameAudio audio;
     FrameStats simulationStats;
     FrameStats renderStats;
 
@@ -133,7 +135,7 @@ private:
 WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window,
                            Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode)
     : game(game), options(options), window(window), renderer(renderer), hud(hud), cameraNode(&cameraNode),
-      frameBound(FrameBound(options))
+      audio(options.volume), frameBound(FrameBound(options))
 {
     Engine::Scene& scene = game.GetScene();
     player = scene.Find("Player");
@@ -179,6 +181,12 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
     case SDLK_p:
     case SDLK_ESCAPE: userPaused = !userPaused; break;
     case SDLK_SPACE: game.DropStack(); break;
+    case SDLK_m: audio.ToggleMute(); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: audio.ChangeVolume(-GameAudio::kVolumeStep); break;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: audio.ChangeVolume(GameAudio::kVolumeStep); break;
     default: break;
     }
 }
@@ -200,6 +208,11 @@ void WindowedPlay::StepOnce(double& simulationMs)
     const auto before = Clock::now();
     game.Step(kStep);
     const double ms = Milliseconds(Clock::now() - before);
+    // From the second frame: the first restores the save, which is no news to the ear.
+    if (simulatedFrames == 0)
+        audio.Watch(game.GetScene());
+    else
+        audio.Update();
     simulationStats.Add(ms);
     simulationMs += ms;
     ++simulatedFrames;
@@ -364,8 +377,9 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
     }
     if (!overlay) {
         Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
-        Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
-                                                 : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");
+        Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
+                                                  : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
+                               "  |  " + audio.HelpText());
         Engine::Hud::EndPanel();
     }
 }

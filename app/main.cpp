@@ -1,14 +1,17 @@
 #include "app/Game.h"
 #include "app/GameOptions.h"
 #include "app/HeadlessRun.h"
+#include "app/RunLog.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Heap.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/scene_data/TemplateLibrary.h"
 #include "gameplay/GameComponents.h"
 
 #include <fmt/format.h>
+#include <fmt/ostream.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -70,22 +73,11 @@ int Reset(const App::GameOptions& options)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Play(App::GameOptions& options)
 {
-    Engine::Heap::Configure();
-    App::GameOptions options;
-    if (auto exitCode = App::ParseCommandLine(argc, argv, options))
-        return *exitCode;
-    if (options.command == App::ECommand::Check)
-        return Check(options);
-    if (options.command == App::ECommand::Reset)
-        return Reset(options);
-
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
-        std::cerr << "No display found: playing headless with the autopilot.\n";
+        Engine::Log::Warning("No display found: playing headless with the autopilot.");
         options.headless = true;
         options.autoplay = true;
     }
@@ -102,9 +94,9 @@ int main(int argc, char** argv)
         return 2;
     }
     for (const auto& notice : game.Notices())
-        std::cerr << notice << "\n";
+        Engine::Log::Warning(notice);
     if (options.autoplay && !App::EnableAutopilot(game))
-        std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
+        Engine::Log::Warning("The level has no player and joystick for the autopilot; it stays off.");
 
     try {
         if (windowed)
@@ -114,4 +106,26 @@ int main(int argc, char** argv)
         std::cerr << "The game stopped: " << e.what() << "\n";
         return 3;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Engine::Heap::Configure();
+    App::GameOptions options;
+    if (auto exitCode = App::ParseCommandLine(argc, argv, options))
+        return *exitCode;
+    if (options.command == App::ECommand::Check)
+        return Check(options);
+    if (options.command == App::ECommand::Reset)
+        return Reset(options);
+
+    // Every line of the run, from the save's opening to the summary, also goes to the log file beside the save.
+    App::RunLog runLog(options, App::RunLog::FolderFor(options));
+    const int exitCode = Play(options);
+    if (!runLog.FilePath().empty())
+        fmt::print(std::cout, "  log: {} ({} errors, {} warnings)\n", runLog.FilePath().string(), runLog.Errors(),
+                   runLog.Warnings());
+    return exitCode;
 }
