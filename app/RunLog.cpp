@@ -22,6 +22,9 @@ RunLog::RunLog(const GameOptions& options, const std::filesystem::path& folder)
 
 RunLog::~RunLog()
 {
+    if (file)
+        std::cout << "  log: " << file->Path().string() << " (" << errors << " errors, " << warnings << " warnings)\n"
+                  << std::flush;
     err.reset();
     out.reset();
     Engine::Log::SetSink(previous);

@@ -16,7 +16,8 @@ namespace App {
 // Where a run's lines go. The terminal shows warnings and errors (and the run's own progress and summary);
 // --verbose adds the information lines; --quiet leaves only what the run prints itself, the summary. The log file
 // beside the save gets every line: each log line with its level, and whatever the run prints on its standard
-// output and error. While it lives it is the log's sink and stands behind std::cout and std::cerr.
+// output and error. While it lives it is the log's sink and stands behind std::cout and std::cerr; as it ends it
+// closes the summary with a line naming the file and counting its errors and warnings.
 class RunLog final : public Engine::ILogSink {
 public:
     static constexpr const char* kFileName = "gravekeeper.log";

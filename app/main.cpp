@@ -11,7 +11,6 @@
 #include "gameplay/GameComponents.h"
 
 #include <fmt/format.h>
-#include <fmt/ostream.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -73,8 +72,21 @@ int Reset(const App::GameOptions& options)
     return 0;
 }
 
-int Play(App::GameOptions& options)
+} // namespace
+
+int main(int argc, char** argv)
 {
+    Engine::Heap::Configure();
+    App::GameOptions options;
+    if (auto exitCode = App::ParseCommandLine(argc, argv, options))
+        return *exitCode;
+    if (options.command == App::ECommand::Check)
+        return Check(options);
+    if (options.command == App::ECommand::Reset)
+        return Reset(options);
+    // Every line of the run, from the save's opening to the summary, also goes to the log file beside the save.
+    App::RunLog runLog(options, App::RunLog::FolderFor(options));
+
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
         Engine::Log::Warning("No display found: playing headless with the autopilot.");
@@ -106,26 +118,4 @@ int Play(App::GameOptions& options)
         std::cerr << "The game stopped: " << e.what() << "\n";
         return 3;
     }
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    Engine::Heap::Configure();
-    App::GameOptions options;
-    if (auto exitCode = App::ParseCommandLine(argc, argv, options))
-        return *exitCode;
-    if (options.command == App::ECommand::Check)
-        return Check(options);
-    if (options.command == App::ECommand::Reset)
-        return Reset(options);
-
-    // Every line of the run, from the save's opening to the summary, also goes to the log file beside the save.
-    App::RunLog runLog(options, App::RunLog::FolderFor(options));
-    const int exitCode = Play(options);
-    if (!runLog.FilePath().empty())
-        fmt::print(std::cout, "  log: {} ({} errors, {} warnings)\n", runLog.FilePath().string(), runLog.Errors(),
-                   runLog.Warnings());
-    return exitCode;
 }

@@ -53,22 +53,21 @@ TEST(RunLog, TheTerminalShowsLevelsByTheOptionsAndTheFileGetsEveryLine)
         App::GameOptions options;
         options.quiet = c.quiet;
         options.verbose = c.verbose;
-        std::string out, err;
         std::filesystem::path path;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
             App::RunLog log(options, folder.Path());
             WriteOneOfEach();
             EXPECT_EQ(log.Errors(), 1u);
             EXPECT_EQ(log.Warnings(), 1u);
             path = log.FilePath();
-            std::cerr.flush();
-            err = testing::internal::GetCapturedStderr();
-            out = testing::internal::GetCapturedStdout();
         }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(path, folder.File(App::RunLog::kFileName));
-        EXPECT_EQ(out, "Gravekeeper headless run: 60 frames\n");
+        const std::string closing = "  log: " + path.string() + " (1 errors, 1 warnings)";
+        EXPECT_EQ(out, "Gravekeeper headless run: 60 frames\n" + closing + "\n") << "the summary's last line";
         EXPECT_THAT(err, testing::HasSubstr("   50% (300 of 600 frames)\n")) << "the run's own lines pass";
         for (const char* level : {"[info]", "[warning]", "[error]"}) {
             const bool shown = std::find(c.terminalLevels.begin(), c.terminalLevels.end(), level) !=
@@ -79,7 +78,8 @@ TEST(RunLog, TheTerminalShowsLevelsByTheOptionsAndTheFileGetsEveryLine)
                     testing::ElementsAre("[info] bullet received",
                                          "[warning] No display found: playing headless with the autopilot.",
                                          "[error] [Game] The save file \"x\" holds entries that could not be restored",
-                                         "Gravekeeper headless run: 60 frames", "   50% (300 of 600 frames)"));
+                                         "Gravekeeper headless run: 60 frames", "   50% (300 of 600 frames)",
+                                         closing));
     }
 }
 
@@ -90,6 +90,7 @@ TEST(RunLog, CapturesOnTopStillReadTheExactLinesAndTheRunGivesEverythingBack)
     TestSupport::TempFolder folder;
     Engine::ILogSink* before = Engine::Log::Sink();
     std::streambuf* coutBefore = std::cout.rdbuf();
+    testing::internal::CaptureStdout();
     {
         App::GameOptions options;
         options.quiet = true;
@@ -100,6 +101,7 @@ TEST(RunLog, CapturesOnTopStillReadTheExactLinesAndTheRunGivesEverythingBack)
         EXPECT_THAT(capture.Errors(), testing::ElementsAre("[Dump] exact text"));
         EXPECT_THAT(capture.Infos(), testing::ElementsAre("corpse placed"));
     }
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(Engine::Log::Sink(), before);
     EXPECT_EQ(std::cout.rdbuf(), coutBefore);
 }
