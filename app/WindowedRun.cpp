@@ -4,6 +4,7 @@
 
 #include "app/FrameStats.h"
 #include "app/Game.h"
+#include "app/GameAudio.h"
 #include "app/HeadlessRun.h"
 #include "app/PlayHud.h"
 #include "app/ReplayTape.h"
@@ -143,6 +144,7 @@ private:
     PlayHud playHud;
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
+    GameAudio audio;
     FrameStats simulationStats;
     FrameStats commitStats;
     FrameStats renderStats;
@@ -167,7 +169,7 @@ WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Windo
                            Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode,
                            FrameHook beforeFrame)
     : game(game), options(options), window(window), renderer(renderer), hud(hud), cameraNode(&cameraNode),
-      beforeFrame(std::move(beforeFrame)), playHud(game), frameBound(FrameBound(options))
+      beforeFrame(std::move(beforeFrame)), playHud(game), audio(options.volume), frameBound(FrameBound(options))
 {
     Bind();
     autopilotOn = AutopilotDrives();
@@ -248,6 +250,12 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
         if (shift && shift->Ended())
             restartRequested = true;
         break;
+    case SDLK_m: audio.ToggleMute(); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: audio.ChangeVolume(-GameAudio::kVolumeStep); break;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: audio.ChangeVolume(GameAudio::kVolumeStep); break;
     default: break;
     }
 }
@@ -309,6 +317,11 @@ void WindowedPlay::StepOnce(double& simulationMs)
     game.Step(kStep);
     const auto after = Clock::now();
     const double ms = Milliseconds(after - before);
+    // From the second frame: the first restores the save, which is no news to the ear.
+    if (simulatedFrames == 0)
+        audio.Watch(game.GetScene());
+    else
+        audio.Update();
     simulationStats.Add(ms);
     if (game.Commit().wrote)
         commitStats.Add(Milliseconds(Clock::now() - after));
@@ -496,8 +509,9 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
     if (!overlay) {
         Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
-        Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
-                                                 : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");
+        Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
+                                                  : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
+                               "  |  " + audio.HelpText());
         Engine::Hud::EndPanel();
     }
 }
