@@ -1,6 +1,7 @@
 #include "app/Game.h"
 #include "app/GameOptions.h"
 #include "app/HeadlessRun.h"
+#include "app/ReplayTape.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Heap.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -82,6 +83,9 @@ int main(int argc, char** argv)
         return Check(options);
     if (options.command == App::ECommand::Reset)
         return Reset(options);
+    std::optional<App::Replay::Recording> recording;
+    if (auto exitCode = App::PrepareReplay(options, recording, std::cerr))
+        return *exitCode;
 
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
@@ -91,6 +95,8 @@ int main(int argc, char** argv)
     }
 
     App::Game game(options);
+    if (recording)
+        game.PlayOnSave(recording->header.save);
     std::string error;
     try {
         if (!game.Start(error)) {
@@ -106,12 +112,21 @@ int main(int argc, char** argv)
     if (options.autoplay && !App::EnableAutopilot(game))
         std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
 
+    if (auto exitCode = App::AttachTape(game, options, std::move(recording), windowed, std::cout, std::cerr))
+        return *exitCode;
+
     try {
-        if (windowed)
-            return App::RunWindowed(game, options);
-        return App::RunHeadless(game, options, std::cout, std::cerr);
+        const int exitCode = windowed ? App::RunWindowed(game, options)
+                                      : App::RunHeadless(game, options, std::cout, std::cerr);
+        return game.Tape() ? game.Tape()->Finish(game, exitCode) : exitCode;
     } catch (const std::exception& e) {
         std::cerr << "The game stopped: " << e.what() << "\n";
+        if (const App::ReplayTape* tape = game.Tape(); tape && !tape->CrashPath().empty()) {
+            if (tape->WriteRing(tape->CrashPath(), error))
+                std::cerr << "The replay of its last minutes is in " << tape->CrashPath() << "\n";
+            else
+                std::cerr << error << "\n";
+        }
         return 3;
     }
 }
