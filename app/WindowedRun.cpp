@@ -1,5 +1,3 @@
-#include <epoxy/gl.h>
-
 #include "app/WindowedRun.h"
 
 #include "app/FrameStats.h"
@@ -15,6 +13,7 @@
 #include "engine/window/ColliderLines.h"
 #include "engine/window/EndScreen.h"
 #include "engine/window/FrameTimes.h"
+#include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
 #include "engine/window/JoystickInput.h"
 #include "engine/window/SceneRenderer.h"
