@@ -101,6 +101,7 @@ bool Game::OpenSave(std::string& error)
         }
     }
     if (opened) {
+        opened.store->KillAfterCommit(options.killAfterCommit);
         store = std::move(opened.store);
         persistent = true;
     } else {
@@ -128,7 +129,7 @@ void Game::WrapStore()
         mirror = std::make_unique<SaveMirror>(*store, startEntries);
         inner = mirror.get();
     }
-    countingStore = std::make_unique<CountingPreferenceStore>(*inner);
+    countingStore = std::make_unique<CountingPreferenceStore>(*inner, dynamic_cast<Engine::IRecordStore*>(store.get()));
     repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
 }
 
@@ -267,6 +268,13 @@ void Game::Step(float deltaTime)
     stats.stacksDropped = drops;
     if (tape)
         tape->AfterStep(*this);
+}
+
+Engine::IPreferenceStore::CommitResult Game::Commit()
+{
+    const auto result = countingStore->Commit();
+    saveLost = saveLost || result.failed;
+    return result;
 }
 
 GameWork Game::Work() const

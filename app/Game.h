@@ -65,6 +65,17 @@ public:
 
     void Step(float deltaTime);
 
+    // Commits the changes the last frame made to the save, in one transaction. Run loops call it once after every
+    // Step, and after anything that changes the world between frames. `wrote`: the save file changed (a browser
+    // build syncs its file system only then); `failed`: this frame's changes were not saved, because the save has
+    // stopped (SaveLost), which was reported once when it happened.
+    Engine::IPreferenceStore::CommitResult Commit();
+    // A commit failed: the rest of the run is not saved.
+    bool SaveLost() const { return saveLost; }
+    std::uint64_t SavesFailed() const { return countingStore ? countingStore->FailedWrites() : 0; }
+    // The game's own records, kept in the save beside the entries.
+    Engine::IRecordStore& Records() { return *countingStore; }
+
     Engine::Scene& GetScene() { return *scene; }
     const GameStats& Stats() const { return stats; }
     GameWork Work() const;
@@ -104,6 +115,7 @@ private:
     std::vector<std::string> notices;
 
     std::unique_ptr<Engine::IPreferenceStore> store;
+    bool saveLost = false;
     std::unique_ptr<CountingPreferenceStore> countingStore;
     std::unique_ptr<Persistence::Repositories::PlayerPrefsRepository> repository;
 

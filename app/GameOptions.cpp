@@ -76,6 +76,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
             ->check(CLI::NonNegativeNumber);
         target.add_option("--screenshot", options.screenshotPath, "Write a PNG of the last frame (needs a window)");
         target.add_flag("--quiet", options.quiet, "Print only the summary");
+        target.add_option("--kill-after-commit", options.killAfterCommit,
+                          "Crash tests: kill the process with SIGKILL right after its Nth commit to the save")
+            ->check(CLI::NonNegativeNumber);
         target.add_flag("--report-memory", options.reportMemory,
                         "Headless: print the memory in use after the first simulated minute and at the end");
     };
@@ -96,6 +99,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
 
     CLI::App* reset = app.add_subcommand("reset", "Start a fresh save (asks first)");
     reset->add_flag("--yes,-y", options.yes, "Do not ask");
+    reset->add_option("--save", options.savePath, "Save file to reset; default under the user's data folder");
 
     try {
         app.parse(argc, argv);

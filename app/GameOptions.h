@@ -28,6 +28,8 @@ struct GameOptions {
     bool reportMemory = false;
     // Yards of the generated stress level; 0 plays the level file.
     int stress = 0;
+    // Crash tests: the process kills itself right after this commit to the save (counting from 1); 0 never.
+    std::uint64_t killAfterCommit = 0;
     std::vector<std::string> checkFiles;
 
     // Replays (README, "Replays").

@@ -38,6 +38,7 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
+    CommitResult Commit() override { return inner.Commit(); }
 
 private:
     Value& Slot(std::string_view key);

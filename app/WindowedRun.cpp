@@ -121,6 +121,7 @@ private:
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
     FrameStats simulationStats;
+    FrameStats commitStats;
     FrameStats renderStats;
 
     std::int64_t frameBound = 0;
@@ -243,8 +244,11 @@ void WindowedPlay::StepOnce(double& simulationMs)
     }
     const auto before = Clock::now();
     game.Step(kStep);
-    const double ms = Milliseconds(Clock::now() - before);
+    const auto after = Clock::now();
+    const double ms = Milliseconds(after - before);
     simulationStats.Add(ms);
+    if (game.Commit().wrote)
+        commitStats.Add(Milliseconds(Clock::now() - after));
     simulationMs += ms;
     ++simulatedFrames;
     ++stepsLastFrame;
@@ -306,7 +310,8 @@ int WindowedPlay::Run()
         window.SwapBuffers();
     }
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats, std::nullopt});
+    PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats, &commitStats,
+                                      std::nullopt});
     return 0;
 }
 
