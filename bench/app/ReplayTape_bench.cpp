@@ -42,7 +42,8 @@ std::unique_ptr<App::Game> StartGraveyard(const fs::path& save, const std::strin
 // The graveyard level with the autopilot playing, twice side by side: one game records (into /dev/null through
 // the file's buffer, and into the ring, with a world checksum every second), the other does not. Each iteration
 // steps both by one frame; the recording one also gets a stick that moves every frame, a finger's worst case,
-// one line per frame. Frames that build nodes allocate in both games and are counted apart, as in
+// one line per frame. Both commit their save after each frame, outside the
+// timing. Frames that build nodes allocate in both games and are counted apart, as in
 // GraveyardFrame; a recording frame must allocate nothing else.
 void ReplayTapeRecordingFrame(benchmark::State& state)
 {
@@ -58,10 +59,11 @@ void ReplayTapeRecordingFrame(benchmark::State& state)
             state.SkipWithError(error.empty() ? "the level has no autopilot" : error.c_str());
             return;
         }
-        for (int frame = 0; frame < kWarmupFrames; ++frame) {
-            plain->Step(kFrame);
-            recorded->Step(kFrame);
-        }
+        for (int frame = 0; frame < kWarmupFrames; ++frame)
+            for (App::Game* game : {plain.get(), recorded.get()}) {
+                game->Step(kFrame);
+                game->Commit();
+            }
         App::FrameStats plainTimes(kMeasuredFrames), recordedTimes(kMeasuredFrames);
         Engine::Scene& scene = recorded->GetScene();
         std::uint64_t nodesBefore = scene.NodesCreated(), steadyAllocations = 0, steadyFrames = 0;
@@ -72,6 +74,7 @@ void ReplayTapeRecordingFrame(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             plain->Step(kFrame);
             plainTimes.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            plain->Commit();
         };
         for (auto _ : state) {
             // Taking turns at going first, so that neither game always finds the caches warmed by the other.
@@ -84,6 +87,7 @@ void ReplayTapeRecordingFrame(benchmark::State& state)
             recorded->Step(kFrame);
             recordedTimes.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             const std::uint64_t allocations = Bench::Allocations() - before;
+            recorded->Commit();
             if (!plainFirst)
                 stepPlain();
             plainFirst = !plainFirst;

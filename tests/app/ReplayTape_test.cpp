@@ -142,8 +142,10 @@ TEST_F(ReplayTapeTest, TheRingPlaysBackFromTheStartUntilItWraps)
     ASSERT_TRUE(game.Start(error)) << error;
     std::ostringstream out, err;
     ASSERT_FALSE(App::AttachTape(game, options, std::nullopt, false, out, err));
-    for (int frame = 0; frame < 300; ++frame)
+    for (int frame = 0; frame < 300; ++frame) {
         game.Step(1.0f / 60.0f);
+        game.Commit();
+    }
     ASSERT_TRUE(game.Tape()->WriteRing(folder.File("ring.jsonl"), error)) << error;
     const Outcome replay = Replay("ring.jsonl");
     EXPECT_EQ(replay.exitCode, 0) << replay.out;
