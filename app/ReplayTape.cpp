@@ -306,8 +306,10 @@ void WriteRingOnSignal(int signal)
         if (descriptor >= 0) {
             tape->WriteRingTo(descriptor);
             ::close(descriptor);
-            constexpr char kNote[] = "The game crashed: the replay of its last minutes is in gravekeeper-crash-*.replay.jsonl.\n";
+            constexpr char kNote[] = "The game crashed: the replay of its last minutes is in ";
             WriteAll(2, kNote, sizeof kNote - 1);
+            WriteAll(2, tape->crashPath.data(), tape->crashPath.size());
+            WriteAll(2, "\n", 1);
         }
     }
     std::signal(signal, SIG_DFL);

@@ -413,8 +413,12 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
     }
     if (!overlay) {
         Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
-        Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
-                                                 : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");
+        const ReplayTape* tape = game.Tape();
+        if (tape && tape->Replaying())
+            Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
+        else
+            Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
+                                                     : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");
         Engine::Hud::EndPanel();
     }
 }

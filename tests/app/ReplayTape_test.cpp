@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -162,6 +164,43 @@ TEST_F(ReplayTapeTest, TheRingPlaysBackFromTheStartUntilItWraps)
                             ": holds the last minutes of a longer game, from frame 12: the world at that frame is not "
                             "in it, so it cannot be played back. Read it as text; record with --record FILE from the "
                             "start for a replay.\n");
+}
+
+[[noreturn]] void CrashWindowedGame(const App::GameOptions& options)
+{
+    App::Game game(options);
+    std::string error;
+    if (!game.Start(error))
+        std::exit(1);
+    std::ostringstream out, err;
+    if (App::AttachTape(game, options, std::nullopt, true, out, err))
+        std::exit(1);
+    game.Tape()->Stick({0, 1});
+    for (int frame = 0; frame < 90; ++frame)
+        game.Step(1.0f / 60.0f);
+    std::raise(SIGABRT);
+    std::exit(1);
+}
+
+// What a windowed game does when it dies of a signal, with its ring written where it was started.
+TEST_F(ReplayTapeTest, AFatalSignalWritesTheRingBeforeTheGameDies)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    EXPECT_EXIT(CrashWindowedGame(Options()), testing::KilledBySignal(SIGABRT),
+                "The game crashed: the replay of its last minutes is in gravekeeper-crash-");
+    std::filesystem::current_path(before);
+
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().starts_with("gravekeeper-crash-"))
+            written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    const std::string text = TestSupport::ReadBytes(written[0]);
+    EXPECT_THAT(text, testing::HasSubstr("{\"f\":0,\"stick\":[0,1]}\n{\"f\":60,\"sum\":"));
+    EXPECT_THAT(text, testing::EndsWith("{\"f\":90,\"end\":null}\n"));
+    std::string error;
+    EXPECT_TRUE(App::Replay::Read(written[0], error)) << error;
 }
 
 TEST_F(ReplayTapeTest, AnAutopilotGameReplaysWithTheAutopilot)
