@@ -508,9 +508,13 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
     if (!overlay) {
         Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
-        Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
-                                                  : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
-                               "  |  " + audio.HelpText());
+        const ReplayTape* tape = game.Tape();
+        if (tape && tape->Replaying())
+            Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
+        else
+            Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
+                                                      : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
+                                   "  |  " + audio.HelpText());
         Engine::Hud::EndPanel();
     }
 }
