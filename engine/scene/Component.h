@@ -13,7 +13,6 @@ namespace Engine {
 class Collider;
 class Node;
 class Routine;
-class RoutineScheduler;
 class Scene;
 
 namespace Detail {
@@ -33,6 +32,7 @@ public:
     Scene& GetScene() const;
     // Its node is active in the hierarchy and it has not been destroyed.
     bool IsActive() const;
+    std::string LogName() const override;
 
     template <class T>
     T* GetComponent() const;
@@ -70,7 +70,6 @@ private:
     friend class Node;
     friend class Scene;
     friend class PhysicsWorld;
-    friend class RoutineScheduler;
 
     enum : std::uint8_t {
         kEveryFrame = 1,

@@ -132,7 +132,7 @@ void Scene::DeactivateOne(Component& component)
     component.activated = false;
     RemoveFromLists(component);
     Guard(component, "on deactivation", [&] { component.OnDeactivation(); });
-    routines.StopAll(component);
+    routines.StopAll(component, component.routineCount);
 }
 
 void Scene::OnActiveInHierarchyChanged(Node& node, bool active)
@@ -352,7 +352,7 @@ void Scene::DestroyNow(Node& node)
         if (component->created)
             Guard(*component, "on destruction", [&] { component->OnDestruction(); });
     for (Component* component : components) {
-        routines.StopAll(*component);
+        routines.StopAll(*component, component->routineCount);
         component->MarkDestroyed();
     }
 
@@ -404,6 +404,14 @@ void Scene::ReportException(std::exception_ptr error, const Component* component
     }
     std::string where = component ? std::string(component->FullTypeName()) : std::string("scene");
     Log::Error(fmt::format("[Scene] Exception in {} ({}): {}", where, phase, what), component);
+}
+
+// The scheduler lists only components' routines.
+bool Scene::RoutinesMayRun(const Object& owner) const { return static_cast<const Component&>(owner).IsActive(); }
+
+void Scene::ReportRoutineException(std::exception_ptr error, Object& owner)
+{
+    ReportException(error, &static_cast<const Component&>(owner), "routine");
 }
 
 static std::vector<Component*>& LeaseBuffer(std::deque<std::vector<Component*>>& scratch, std::size_t& depth)

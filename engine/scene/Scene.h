@@ -48,7 +48,7 @@ struct SceneSettings {
 //   7. deferred destruction, then the systems' EndOfFrame.
 // An exception escaping a phase is written to the error log with the component and phase, and the frame goes
 // on; SetRethrowExceptions(true) lets tests see the exception itself.
-class Scene {
+class Scene : private IRoutineHost {
 public:
     explicit Scene(SceneSettings settings = {});
     ~Scene();
@@ -151,6 +151,12 @@ private:
     void RunDelayedCalls();
     void ProcessDestroys();
     void DestroyNow(Node& node);
+
+    double RoutineTime() const override { return time; }
+    std::int64_t RoutineFrame() const override { return frame; }
+    bool RoutinesMayRun(const Object& owner) const override;
+    void ReportRoutineException(std::exception_ptr error, Object& owner) override;
+
     // Phases nest (an activation may activate more), so each depth has a buffer of its own, kept for reuse.
     class ScratchLease {
     public:
@@ -183,6 +189,7 @@ private:
     std::size_t scratchDepth = 0;
 
     RoutineScheduler routines;
+
     Random random;
     Layers layers;
     double time = 0;
