@@ -176,7 +176,7 @@ void PhysicsWorld::NoteHeardPhases(Collider& collider)
     const Node& node = collider.GetNode();
     std::uint8_t phases = 0;
     for (std::size_t i = 0; i < node.ComponentCount(); ++i)
-        phases |= node.ComponentAt(i).phases & Component::kContacts;
+        phases |= node.ComponentAt(i).phases & kContactPhases;
     collider.heardPhases = phases;
 }
 
@@ -709,9 +709,9 @@ void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Colli
     if (!own || !other)
         return;
     const Node& node = own->GetNode();
-    const std::uint8_t bit = phase == EPhase::Enter  ? Component::kContactEnter
-                             : phase == EPhase::Stay ? Component::kContactStay
-                                                     : Component::kContactExit;
+    const std::uint8_t bit = PhaseBit(phase == EPhase::Enter  ? EComponentPhase::ContactEnter
+                                      : phase == EPhase::Stay ? EComponentPhase::ContactStay
+                                                              : EComponentPhase::ContactExit);
     if (!(own->heardPhases & bit) || node.Destroying())
         return;
 

@@ -146,8 +146,8 @@ private:
     void SetEveryFrame(Component& component, bool enabled);
     void RemoveFromLists(Component& component);
     template <class F>
-    void RunList(int list, const char* phase, F&& call);
-    void CompactList(int list);
+    void RunList(EComponentPhase listed, const char* phase, F&& call);
+    void CompactList(EComponentPhase listed);
     void RunDelayedCalls();
     void ProcessDestroys();
     void DestroyNow(Node& node);
@@ -181,8 +181,8 @@ private:
     Injector injector;
 
     std::vector<Ref<Component>> pendingStarts;
-    std::vector<Component*> lists[3];
-    bool listHoles[3] = {};
+    std::vector<Component*> lists[kListedPhases];
+    bool listHoles[kListedPhases] = {};
     std::vector<Ref<Node>> pendingDestroys;
     std::vector<DelayedCall> delayedCalls;
     std::deque<std::vector<Component*>> scratch;
