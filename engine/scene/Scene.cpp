@@ -82,7 +82,7 @@ void Scene::FinishSetup()
             alive->live = true;
     setupNodes.clear();
 
-    ScratchLease lease(*this);
+    ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     for (auto& pending : setupPending)
         if (Component* alive = pending.Get())
@@ -139,7 +139,7 @@ void Scene::OnActiveInHierarchyChanged(Node& node, bool active)
 {
     if (tearingDown)
         return;
-    ScratchLease lease(*this);
+    ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     CollectComponents(node, components, false);
     if (active)
@@ -342,7 +342,7 @@ void Scene::ProcessDestroys()
 void Scene::DestroyNow(Node& node)
 {
     node.destroying = true;
-    ScratchLease lease(*this);
+    ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     CollectComponents(node, components, false);
     // Components of nodes still being set up were never created; they only go away.
@@ -373,7 +373,7 @@ void Scene::DestroyNow(Node& node)
 
 void Scene::SetApplicationPaused(bool paused)
 {
-    ScratchLease lease(*this);
+    ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     for (auto& root : roots)
         CollectComponents(*root, components, true);
@@ -416,16 +416,5 @@ void Scene::ReportRoutineException(std::exception_ptr error, Object& owner)
 {
     ReportException(error, &static_cast<const Component&>(owner), "routine");
 }
-
-static std::vector<Component*>& LeaseBuffer(std::deque<std::vector<Component*>>& scratch, std::size_t& depth)
-{
-    if (depth == scratch.size())
-        scratch.emplace_back().reserve(64);
-    std::vector<Component*>& buffer = scratch[depth++];
-    buffer.clear();
-    return buffer;
-}
-
-Scene::ScratchLease::ScratchLease(Scene& owner) : list(LeaseBuffer(owner.scratch, owner.scratchDepth)), scene(owner) {}
 
 } // namespace Engine

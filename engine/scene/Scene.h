@@ -2,11 +2,11 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/core/ScratchStack.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Node.h"
 #include "engine/time/RoutineScheduler.h"
 
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -157,18 +157,6 @@ private:
     bool RoutinesMayRun(const Object& owner) const override;
     void ReportRoutineException(std::exception_ptr error, Object& owner) override;
 
-    // Phases nest (an activation may activate more), so each depth has a buffer of its own, kept for reuse.
-    class ScratchLease {
-    public:
-        explicit ScratchLease(Scene& scene);
-        ~ScratchLease() { --scene.scratchDepth; }
-        ScratchLease(const ScratchLease&) = delete;
-        ScratchLease& operator=(const ScratchLease&) = delete;
-        std::vector<Component*>& list;
-
-    private:
-        Scene& scene;
-    };
 
     SceneSettings settings;
     std::vector<std::unique_ptr<Node>> roots;
@@ -185,8 +173,8 @@ private:
     bool listHoles[kListedPhases] = {};
     std::vector<Ref<Node>> pendingDestroys;
     std::vector<DelayedCall> delayedCalls;
-    std::deque<std::vector<Component*>> scratch;
-    std::size_t scratchDepth = 0;
+    // Phases nest (an activation may activate more).
+    ScratchStack<Component*> scratch{64};
 
     RoutineScheduler routines;
 
