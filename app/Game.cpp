@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/IRecordStore.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -15,6 +16,7 @@
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/LevelRegistration.h"
+#include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -28,6 +30,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace App {
 
@@ -69,13 +72,24 @@ bool Game::OpenSave(std::string& error)
     using Engine::SqlitePreferenceStore;
     savePath = options.savePath.empty() ? SqlitePreferenceStore::DefaultSavePath()
                                         : std::filesystem::path(options.savePath);
+    if (replaySave) {
+        // A replay never touches a save file: it plays on the entries its recording started with.
+        auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
+        for (const Replay::SaveEntry& entry : *replaySave)
+            StoreEntry(*memory, entry);
+        store = std::move(memory);
+        savePath = "(the replay's copy of its save)";
+        startEntries = std::move(*replaySave);
+        replaySave.reset();
+        WrapStore();
+        return true;
+    }
     if (options.stress > 0 && options.savePath.empty()) {
         // Tens of thousands of keys of a measuring run have no place in the player's own save.
         notices.push_back("The stress level plays with a save in memory (give --save to keep one).");
         store = std::make_unique<Engine::MemoryPreferenceStore>();
         savePath.clear();
-        countingStore = std::make_unique<CountingPreferenceStore>(*store);
-        repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+        WrapStore();
         return true;
     }
     auto opened = SqlitePreferenceStore::Open(savePath);
@@ -90,6 +104,7 @@ bool Game::OpenSave(std::string& error)
         }
     }
     if (opened) {
+        opened.store->KillAfterCommit(options.killAfterCommit);
         store = std::move(opened.store);
         persistent = true;
     } else {
@@ -98,10 +113,28 @@ bool Game::OpenSave(std::string& error)
         store = std::make_unique<Engine::MemoryPreferenceStore>();
         persistent = false;
     }
-    countingStore = std::make_unique<CountingPreferenceStore>(*store);
-    repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
-    (void)error;
+    if (persistent && KeepsMirror() && !ReadSaveEntries(savePath, startEntries, error))
+        return false;
+    WrapStore();
     return true;
+}
+
+// Recorded, replayed and windowed games (whose ring records) hash the save with the world.
+bool Game::KeepsMirror() const
+{
+    return !options.recordPath.empty() || !options.replayPath.empty() || !options.headless;
+}
+
+void Game::WrapStore()
+{
+    Engine::IPreferenceStore* inner = store.get();
+    if (KeepsMirror()) {
+        mirror = std::make_unique<SaveMirror>(*store, startEntries);
+        inner = mirror.get();
+    }
+    countingStore = std::make_unique<CountingPreferenceStore>(*inner, dynamic_cast<Engine::IRecordStore*>(store.get()));
+    repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+    records = countingStore.get();
 }
 
 bool Game::BuildPools(std::string& error)
@@ -127,16 +160,9 @@ bool Game::Start(std::string& error)
     if (!OpenSave(error))
         return false;
 
-    Engine::SceneSettings settings;
-    settings.seed = options.seed;
-    scene = std::make_unique<Engine::Scene>(settings);
-    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
-    // be measured. A window's overlay turns them on.
-    if (options.headless)
-        scene->System<Engine::DebugDraw>().SetEnabled(false);
     templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
-
     container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);
+    container.Bind<Engine::IRecordStore>(*records);
     Persistence::DeclarePersistenceInjections(container);
     analyticsSettings = Engine::AnalyticsSettings::FromEnvironment();
     container.Bind<Engine::ISocialSdk>(social);
@@ -145,6 +171,18 @@ bool Game::Start(std::string& error)
     Gameplay::DeclareStartUpInjections(container);
     Model::ItemCarrying::DeclareItemCarryingInjections(container);
     Gameplay::DeclareLevelInjections(container);
+    return BuildWorld(error);
+}
+
+bool Game::BuildWorld(std::string& error)
+{
+    Engine::SceneSettings settings;
+    settings.seed = options.seed;
+    scene = std::make_unique<Engine::Scene>(settings);
+    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
+    // be measured. A window's overlay turns them on.
+    if (options.headless)
+        scene->System<Engine::DebugDraw>().SetEnabled(false);
     container.Install(*scene);
 
     if (!BuildPools(error))
@@ -165,6 +203,27 @@ bool Game::Start(std::string& error)
     return true;
 }
 
+bool Game::Restart(std::string& error)
+{
+    // The old world goes first, so that nothing it holds writes into the fresh save.
+    scene.reset();
+    zombieSpawners.clear();
+    dropActions.clear();
+    shift = nullptr;
+    const std::uint64_t restarts = stats.restarts + 1;
+    stats = GameStats{};
+    stats.restarts = restarts;
+    countedRestored = false;
+    countingStore->DeleteAll(); // through the mirror, so that a recording sees the fresh save
+    Gameplay::Shift::ClearRun(*records);
+    // The fresh save is on disk before the new shift's first frame: a game killed right after asking keeps it.
+    const bool built = BuildWorld(error);
+    (void)Commit();
+    return built;
+}
+
+Gameplay::Shift* Game::GetShift() const { return shift.Get(); }
+
 void Game::WatchStats()
 {
     using Model::ItemCarrying::CarryableItem;
@@ -182,7 +241,15 @@ void Game::WatchStats()
         dropActions.emplace_back(&action);
     });
     ForEachComponent<Engine::Slider>(*scene, [this](Engine::Slider& slider) {
-        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) { ++stats.hitsTaken; }));
+        // A bar brought back to where the save left it in the first frame is no hit.
+        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) {
+            if (countedRestored)
+                ++stats.hitsTaken;
+        }));
+    });
+    ForEachComponent<Gameplay::Shift>(*scene, [this](Gameplay::Shift& rules) {
+        if (!shift)
+            shift = &rules;
     });
 }
 
@@ -211,6 +278,8 @@ void Game::CountRestored()
 
 void Game::Step(float deltaTime)
 {
+    if (tape)
+        tape->BeforeStep(*this);
     if (!countedRestored) {
         // Everything restores in its start, which the first frame runs. Each entry that could not be restored is
         // reported with its key; the file they came from is named once after them.
@@ -235,6 +304,15 @@ void Game::Step(float deltaTime)
         if (action)
             drops += action->Drops();
     stats.stacksDropped = drops;
+    if (tape)
+        tape->AfterStep(*this);
+}
+
+Engine::IPreferenceStore::CommitResult Game::Commit()
+{
+    const auto result = countingStore->Commit();
+    saveLost = saveLost || result.failed;
+    return result;
 }
 
 GameWork Game::Work() const
@@ -254,6 +332,16 @@ GameWork Game::Work() const
 }
 
 void Game::DropStack()
+{
+    if (tape) {
+        if (tape->Replaying())
+            return;
+        tape->Drop();
+    }
+    DropRecordedStack();
+}
+
+void Game::DropRecordedStack()
 {
     for (const auto& action : dropActions)
         if (action)

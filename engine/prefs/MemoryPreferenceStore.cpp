@@ -59,4 +59,15 @@ std::vector<std::string> MemoryPreferenceStore::Keys() const
     return keys;
 }
 
+std::optional<std::int64_t> MemoryPreferenceStore::Record(std::string_view name) const
+{
+    const auto found = records.find(name);
+    return found == records.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+}
+
+void MemoryPreferenceStore::SetRecord(std::string_view name, std::int64_t value)
+{
+    records.insert_or_assign(std::string(name), value);
+}
+
 } // namespace Engine

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/prefs/IPreferenceStore.h"
+#include "engine/prefs/IRecordStore.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
@@ -10,7 +12,7 @@
 namespace Engine {
 
 // The preference store kept in memory only: for tests and for tools that must not touch a save file.
-class MemoryPreferenceStore final : public IPreferenceStore {
+class MemoryPreferenceStore final : public IPreferenceStore, public IRecordStore {
 public:
     bool HasKey(std::string_view key) const override;
     int GetInt(std::string_view key, int defaultValue = 0) const override;
@@ -25,6 +27,9 @@ public:
     // In key order.
     std::vector<std::string> Keys() const;
 
+    std::optional<std::int64_t> Record(std::string_view name) const override;
+    void SetRecord(std::string_view name, std::int64_t value) override;
+
 private:
     using Entry = std::variant<int, float, std::string>;
 
@@ -32,6 +37,7 @@ private:
     const T* Find(std::string_view key) const;
 
     std::map<std::string, Entry, std::less<>> entries;
+    std::map<std::string, std::int64_t, std::less<>> records;
 };
 
 } // namespace Engine

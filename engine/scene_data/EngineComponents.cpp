@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/SolidWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene_data/FieldCodec.h"
@@ -146,6 +147,7 @@ void RegisterEngineComponents()
         .Field("height", &Collider::height)
         .Field("direction", &Collider::direction)
         .Field("isTrigger", &Collider::isTrigger);
+    registry.Register<SolidCollider>().Field("center", &SolidCollider::center).Field("size", &SolidCollider::size);
 
     registry.Register<Slider>()
         .Property("minValue", &Slider::SetMinValue, &Slider::MinValue)

@@ -1,4 +1,5 @@
 #include "engine/prefs/IPreferenceStore.h"
+#include "engine/prefs/IRecordStore.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +97,24 @@ TEST_P(PreferenceStoreContract, DeleteKeyRemovesOnlyThatKeyAndDeleteAllEverythin
 
     store->DeleteAll();
     EXPECT_FALSE(store->HasKey("a_DataType"));
+}
+
+// Records are a namespace of their own: an entry of the same name, or wiping the entries, leaves them alone.
+TEST_P(PreferenceStoreContract, RecordsRoundTripApartFromTheEntries)
+{
+    auto& records = dynamic_cast<Engine::IRecordStore&>(*store);
+    EXPECT_EQ(records.Record("best"), std::nullopt);
+    records.SetRecord("best", INT64_MAX);
+    records.SetRecord("least", INT64_MIN);
+    records.SetRecord("best", 41);
+    store->SetInt("best", 7);
+
+    EXPECT_EQ(records.Record("best"), 41);
+    EXPECT_EQ(records.Record("least"), INT64_MIN);
+    store->DeleteAll();
+    EXPECT_FALSE(store->HasKey("best"));
+    EXPECT_EQ(records.Record("best"), 41);
+    EXPECT_EQ(records.Record("zero"), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
