@@ -30,6 +30,7 @@ public:
     {
         return inner.GetString(key, defaultValue);
     }
+    bool Holds(std::string_view key, EKind kind) const override { return inner.Holds(key, kind); }
     void SetInt(std::string_view key, int value) override
     {
         ++pending;
