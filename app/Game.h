@@ -9,6 +9,7 @@
 #include "engine/services/LocalAnalyticsSdk.h"
 #include "engine/services/LocalSocialSdk.h"
 #include "persistence/repositories/PlayerPrefsRepository.h"
+#include "persistence/settings/CarryableItemsSettings.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +90,7 @@ public:
 
 private:
     bool OpenSave(std::string& error);
+    bool LoadItemSettings(std::string& error);
     bool BuildPools(std::string& error);
     void WatchStats();
     void CountSaved();
@@ -112,6 +114,7 @@ private:
     // Declared before the scene: the scene's teardown still reaches the container and the templates.
     Engine::Container container;
     std::unique_ptr<Engine::TemplateLibrary> templates;
+    Persistence::Settings::CarryableItemsSettings itemSettings;
     std::unique_ptr<Engine::Scene> scene;
 
     std::vector<Engine::Ref<Gameplay::ZombieSpawner>> zombieSpawners;

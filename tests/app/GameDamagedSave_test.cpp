@@ -192,6 +192,41 @@ TEST_F(GameTest, AGraveCountThatCannotBeRightKeepsTheScenesCount)
     }
 }
 
+// Settings that cannot give the corpse its template stop the start before the save is opened: restoring through
+// them would empty every slot and dropped stack and write the emptied world over the player's save.
+TEST_F(GameTest, BrokenItemSettingsStopTheStartBeforeTheSaveIsTouched)
+{
+    const fs::path assets = folder.Path() / "assets";
+    fs::copy(GK_ASSETS_DIR, assets, fs::copy_options::recursive);
+    WriteSave("('dropped_stacks', 2, '0@(2.00000000, 0.00000000, 3.00000000)'),"
+              "('dropped_stacks_DataType', 2, 'System.String'),"
+              "('stack_0', 2, 'Corpse,Corpse'), ('stack_0_DataType', 2, 'System.String')");
+    const std::string before = ReadBytes(save);
+    struct Case {
+        const char* name;
+        const char* items;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"an empty list", R"({"Data": []})",
+         "items.json: /Data: item type Corpse has no row; give every item type a template"},
+        {"the corpse pointing at another template", R"({"Data": [{"Key": "Corpse", "Prefab": "templates/bullet.json"}]})",
+         "items.json: /Data/0/Prefab: the template's root has no CarryableItem; give it one of type Corpse"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(assets / "settings/items.json", c.items);
+        App::GameOptions options = Options();
+        options.assetsPath = assets.string();
+        App::Game game(options);
+        std::string error;
+        EXPECT_FALSE(game.Start(error));
+        EXPECT_EQ(error, c.error + "\nThe save was not opened; fix the item settings and start again.");
+        EXPECT_EQ(ReadBytes(save), before);
+        EXPECT_FALSE(fs::exists(save.string() + "-wal"));
+    }
+}
+
 // Each damaged entry is named with its key, the file once after them; everything else is restored, the damaged
 // entries stay in the file for the player, and the game plays on.
 TEST_F(GameTest, DamagedEntriesAreReportedByKeyAndFileAndTheRestIsRestored)
