@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/IRecordStore.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -15,6 +16,7 @@
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/LevelRegistration.h"
+#include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -28,6 +30,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace App {
 
@@ -69,14 +72,24 @@ bool Game::OpenSave(std::string& error)
     using Engine::SqlitePreferenceStore;
     savePath = options.savePath.empty() ? SqlitePreferenceStore::DefaultSavePath()
                                         : std::filesystem::path(options.savePath);
+    if (replaySave) {
+        // A replay never touches a save file: it plays on the entries its recording started with.
+        auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
+        for (const Replay::SaveEntry& entry : *replaySave)
+            StoreEntry(*memory, entry);
+        store = std::move(memory);
+        savePath = "(the replay's copy of its save)";
+        startEntries = std::move(*replaySave);
+        replaySave.reset();
+        WrapStore();
+        return true;
+    }
     if (options.stress > 0 && options.savePath.empty()) {
         // Tens of thousands of keys of a measuring run have no place in the player's own save.
         notices.push_back("The stress level plays with a save in memory (give --save to keep one).");
-        auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
-        countingStore = std::make_unique<CountingPreferenceStore>(*memory, memory.get());
-        store = std::move(memory);
+        store = std::make_unique<Engine::MemoryPreferenceStore>();
         savePath.clear();
-        repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+        WrapStore();
         return true;
     }
     auto opened = SqlitePreferenceStore::Open(savePath);
@@ -92,20 +105,36 @@ bool Game::OpenSave(std::string& error)
     }
     if (opened) {
         opened.store->KillAfterCommit(options.killAfterCommit);
-        countingStore = std::make_unique<CountingPreferenceStore>(*opened.store, opened.store.get());
         store = std::move(opened.store);
         persistent = true;
     } else {
         notices.push_back(opened.error);
         notices.push_back("Playing without saving: progress of this run will not be kept.");
-        auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
-        countingStore = std::make_unique<CountingPreferenceStore>(*memory, memory.get());
-        store = std::move(memory);
+        store = std::make_unique<Engine::MemoryPreferenceStore>();
         persistent = false;
     }
-    repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
-    (void)error;
+    if (persistent && KeepsMirror() && !ReadSaveEntries(savePath, startEntries, error))
+        return false;
+    WrapStore();
     return true;
+}
+
+// Recorded, replayed and windowed games (whose ring records) hash the save with the world.
+bool Game::KeepsMirror() const
+{
+    return !options.recordPath.empty() || !options.replayPath.empty() || !options.headless;
+}
+
+void Game::WrapStore()
+{
+    Engine::IPreferenceStore* inner = store.get();
+    if (KeepsMirror()) {
+        mirror = std::make_unique<SaveMirror>(*store, startEntries);
+        inner = mirror.get();
+    }
+    countingStore = std::make_unique<CountingPreferenceStore>(*inner, dynamic_cast<Engine::IRecordStore*>(store.get()));
+    repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+    records = countingStore.get();
 }
 
 // Read before the save is opened: settings that cannot give every item type its template would restore the
@@ -141,15 +170,8 @@ bool Game::Start(std::string& error)
     if (!LoadItemSettings(error) || !OpenSave(error))
         return false;
 
-    Engine::SceneSettings settings;
-    settings.seed = options.seed;
-    scene = std::make_unique<Engine::Scene>(settings);
-    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
-    // be measured. A window's overlay turns them on.
-    if (options.headless)
-        scene->System<Engine::DebugDraw>().SetEnabled(false);
-
     container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);
+    container.Bind<Engine::IRecordStore>(*records);
     Persistence::DeclarePersistenceInjections(container);
     analyticsSettings = Engine::AnalyticsSettings::FromEnvironment();
     container.Bind<Engine::ISocialSdk>(social);
@@ -158,6 +180,18 @@ bool Game::Start(std::string& error)
     Gameplay::DeclareStartUpInjections(container);
     Model::ItemCarrying::DeclareItemCarryingInjections(container);
     Gameplay::DeclareLevelInjections(container);
+    return BuildWorld(error);
+}
+
+bool Game::BuildWorld(std::string& error)
+{
+    Engine::SceneSettings settings;
+    settings.seed = options.seed;
+    scene = std::make_unique<Engine::Scene>(settings);
+    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
+    // be measured. A window's overlay turns them on.
+    if (options.headless)
+        scene->System<Engine::DebugDraw>().SetEnabled(false);
     container.Install(*scene);
 
     if (!BuildPools(error))
@@ -178,6 +212,27 @@ bool Game::Start(std::string& error)
     return true;
 }
 
+bool Game::Restart(std::string& error)
+{
+    // The old world goes first, so that nothing it holds writes into the fresh save.
+    scene.reset();
+    zombieSpawners.clear();
+    dropActions.clear();
+    shift = nullptr;
+    const std::uint64_t restarts = stats.restarts + 1;
+    stats = GameStats{};
+    stats.restarts = restarts;
+    countedRestored = false;
+    countingStore->DeleteAll(); // through the mirror, so that a recording sees the fresh save
+    Gameplay::Shift::ClearRun(*records);
+    // The fresh save is on disk before the new shift's first frame: a game killed right after asking keeps it.
+    const bool built = BuildWorld(error);
+    (void)Commit();
+    return built;
+}
+
+Gameplay::Shift* Game::GetShift() const { return shift.Get(); }
+
 void Game::WatchStats()
 {
     using Model::ItemCarrying::CarryableItem;
@@ -195,7 +250,15 @@ void Game::WatchStats()
         dropActions.emplace_back(&action);
     });
     ForEachComponent<Engine::Slider>(*scene, [this](Engine::Slider& slider) {
-        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) { ++stats.hitsTaken; }));
+        // A bar brought back to where the save left it in the first frame is no hit.
+        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) {
+            if (countedRestored)
+                ++stats.hitsTaken;
+        }));
+    });
+    ForEachComponent<Gameplay::Shift>(*scene, [this](Gameplay::Shift& rules) {
+        if (!shift)
+            shift = &rules;
     });
 }
 
@@ -224,6 +287,8 @@ void Game::CountRestored()
 
 void Game::Step(float deltaTime)
 {
+    if (tape)
+        tape->BeforeStep(*this);
     if (!countedRestored) {
         // Everything restores in its start, which the first frame runs. Each entry that could not be restored is
         // reported with its key; the file they came from is named once after them.
@@ -248,6 +313,8 @@ void Game::Step(float deltaTime)
         if (action)
             drops += action->Drops();
     stats.stacksDropped = drops;
+    if (tape)
+        tape->AfterStep(*this);
 }
 
 Engine::IPreferenceStore::CommitResult Game::Commit()
@@ -274,6 +341,16 @@ GameWork Game::Work() const
 }
 
 void Game::DropStack()
+{
+    if (tape) {
+        if (tape->Replaying())
+            return;
+        tape->Drop();
+    }
+    DropRecordedStack();
+}
+
+void Game::DropRecordedStack()
 {
     for (const auto& action : dropActions)
         if (action)

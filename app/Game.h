@@ -2,6 +2,9 @@
 
 #include "app/CountingPreferenceStore.h"
 #include "app/GameOptions.h"
+#include "app/Replay.h"
+#include "app/ReplayTape.h"
+#include "app/SaveMirror.h"
 #include "engine/inject/Container.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene_data/TemplateLibrary.h"
@@ -14,11 +17,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace Engine {
+class IRecordStore;
+}
+
 namespace Gameplay {
 class DropStackAction;
+class Shift;
 class ZombieSpawner;
 } // namespace Gameplay
 
@@ -31,6 +40,7 @@ struct GameStats {
     std::uint64_t zombiesKilled = 0;
     std::uint64_t hitsTaken = 0;
     std::uint64_t stacksDropped = 0;
+    std::uint64_t restarts = 0;
     // Found in the save at start.
     std::uint64_t restoredSlots = 0;
     std::uint64_t restoredDumps = 0;
@@ -71,7 +81,12 @@ public:
     bool SaveLost() const { return saveLost; }
     std::uint64_t SavesFailed() const { return countingStore ? countingStore->FailedWrites() : 0; }
     // The game's own records, kept in the save beside the entries.
-    Engine::IRecordStore& Records() { return *countingStore; }
+    // A fresh level on a fresh save, at the player's asking: every saved entry of the world goes and the shift
+    // starts over; the best score stays. False with the reason when the level cannot be loaded again.
+    [[nodiscard]] bool Restart(std::string& error);
+    // The level's rules (score, clock, outcome); null on a level without them.
+    Gameplay::Shift* GetShift() const;
+    Engine::IRecordStore& Records() { return *records; }
 
     Engine::Scene& GetScene() { return *scene; }
     const GameStats& Stats() const { return stats; }
@@ -83,14 +98,25 @@ public:
     // Lines to show the player: problems with the save, restored state.
     const std::vector<std::string>& Notices() const { return notices; }
 
-    // The gravekeeper drops the whole column at their feet.
+    // The gravekeeper drops the whole column at their feet. While a replay plays, only the recording drops.
     void DropStack();
+
+    // Replays. Before Start: the game plays on a save in memory holding these entries, never on a file.
+    void PlayOnSave(std::vector<Replay::SaveEntry> entries) { replaySave = std::move(entries); }
+    // The save's entries as the game found them; recorded or replayed games and windowed ones only.
+    const std::vector<Replay::SaveEntry>& StartEntries() const { return startEntries; }
+    const SaveMirror* Mirror() const { return mirror.get(); }
+    void SetTape(std::unique_ptr<ReplayTape> value) { tape = std::move(value); }
+    ReplayTape* Tape() const { return tape.get(); }
 
     static std::filesystem::path FindAssets(const std::string& option);
 
 private:
     bool OpenSave(std::string& error);
     bool LoadItemSettings(std::string& error);
+    bool KeepsMirror() const;
+    void WrapStore();
+    bool BuildWorld(std::string& error);
     bool BuildPools(std::string& error);
     void WatchStats();
     void CountSaved();
@@ -106,6 +132,7 @@ private:
     bool saveLost = false;
     std::unique_ptr<CountingPreferenceStore> countingStore;
     std::unique_ptr<Persistence::Repositories::PlayerPrefsRepository> repository;
+    Engine::IRecordStore* records = nullptr; // the store's own, through the counting store
 
     Engine::LocalAnalyticsSdk analytics;
     Engine::LocalSocialSdk social;
@@ -119,8 +146,16 @@ private:
 
     std::vector<Engine::Ref<Gameplay::ZombieSpawner>> zombieSpawners;
     std::vector<Engine::Ref<Gameplay::DropStackAction>> dropActions;
+    Engine::Ref<Gameplay::Shift> shift;
     GameStats stats;
     bool countedRestored = false;
+
+    void DropRecordedStack();
+    friend class ReplayTape;
+    std::optional<std::vector<Replay::SaveEntry>> replaySave;
+    std::vector<Replay::SaveEntry> startEntries;
+    std::unique_ptr<SaveMirror> mirror;
+    std::unique_ptr<ReplayTape> tape;
 };
 
 } // namespace App

@@ -1,16 +1,19 @@
-#include <epoxy/gl.h>
-
 #include "app/WindowedRun.h"
 
 #include "app/FrameStats.h"
 #include "app/Game.h"
+#include "app/GameAudio.h"
 #include "app/HeadlessRun.h"
+#include "app/PlayHud.h"
+#include "app/ReplayTape.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Slider.h"
 #include "engine/window/ColliderLines.h"
+#include "engine/window/EndScreen.h"
 #include "engine/window/FrameTimes.h"
+#include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
 #include "engine/window/JoystickInput.h"
 #include "engine/window/SceneRenderer.h"
@@ -18,6 +21,7 @@
 #include "engine/window/Window.h"
 #include "extensions/NumbersExtensions.h"
 #include "gameplay/level/Autopilot.h"
+#include "gameplay/level/Shift.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/ItemCarrier.h"
@@ -34,6 +38,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace App {
@@ -47,12 +52,23 @@ constexpr float kStep = 1.0f / 60.0f;
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
 constexpr float kFontPoints = 22;
-constexpr float kFieldOfView = 46; // degrees, vertical: close enough to see the column sway
+constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
+// An upright phone sees the yard as wide as a square window would, from further back.
+constexpr float kMinHorizontalFieldOfView = 36;
 constexpr Engine::Rgba kColliderColor{0.3f, 1.0f, 0.45f, 0.9f};
 constexpr Engine::Rgba kHealthColor{0.95f, 0.25f, 0.3f, 1};
 constexpr Engine::Rgba kDropColor{0.98f, 0.55f, 0.15f, 1};
 constexpr Engine::Rgba kPauseColor{0.25f, 0.6f, 0.95f, 1};
 constexpr float kHealthBarHeight = 2.9f; // above the player's feet, over the hat
+// The objective shows for the first seconds of a shift, then fades.
+constexpr float kObjectiveSeconds = 9;
+constexpr float kObjectiveFade = 1.5f;
+
+std::string ClockText(float seconds)
+{
+    const auto whole = static_cast<long>(std::ceil(seconds));
+    return fmt::format("{}:{:02d}", whole / 60, whole % 60);
+}
 
 // Debian's fonts first; without any of them the interface keeps the library's built-in font.
 const char* const kFontFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -80,7 +96,7 @@ std::string ScreenshotName()
 class WindowedPlay {
 public:
     WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window, Engine::SceneRenderer& renderer,
-                 Engine::Hud& hud, Engine::Node& cameraNode);
+                 Engine::Hud& hud, Engine::Node& cameraNode, FrameHook beforeFrame);
     ~WindowedPlay();
     WindowedPlay(const WindowedPlay&) = delete;
     WindowedPlay& operator=(const WindowedPlay&) = delete;
@@ -88,18 +104,25 @@ public:
     int Run();
 
 private:
+    // Finds the level's parts the window shows and steers; again after a restart, on the fresh scene.
+    void Bind();
+    void Restart();
     void OnKey(const Engine::KeyEvent& event);
     void OnApplicationPause(bool paused);
+    void TogglePause();
+    void WriteReplay();
     void Simulate(Clock::duration elapsed, double& simulationMs);
     void StepOnce(double& simulationMs);
     void Render(bool captureRequested);
     void DrawHud();
-    void DrawCounters(Engine::Vec2 screen);
     void DrawHealthBar(Engine::Vec2 screen);
     void DrawButtons(Engine::Vec2 screen);
     void DrawDebugOverlay(Engine::Vec2 screen);
     void DrawStick(Engine::Vec2 screen);
+    void DrawShift(Engine::Vec2 screen);
     bool AutopilotDrives() const;
+    // A person's run stops at its end; the autopilot plays on past it.
+    bool StoppedAtTheEnd() const;
     void SetOverlay(bool on);
     void WriteScreenshot(const std::string& path);
 
@@ -114,30 +137,58 @@ private:
     Engine::Ref<Engine::Slider> health;
     Engine::Ref<Model::ItemCarrying::ItemCarrier> carrier;
     Engine::Ref<Gameplay::Autopilot> autopilot;
+    Engine::Ref<Gameplay::Shift> shift;
+    FrameHook beforeFrame;
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
+    PlayHud playHud;
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
+    GameAudio audio;
     FrameStats simulationStats;
     FrameStats commitStats;
     FrameStats renderStats;
 
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
+    // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
+    std::int64_t framesAtTheEnd = 0;
     Clock::duration accumulated{0};
     bool userPaused = false;
+    Engine::Vec2 recordedSize{0};
     bool overlay = false;
     bool screenshotKey = false;
+    bool restartRequested = false;
+    bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
+    float lastFrameSeconds = 0;
 };
 
 WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window,
-                           Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode)
+                           Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode,
+                           FrameHook beforeFrame)
     : game(game), options(options), window(window), renderer(renderer), hud(hud), cameraNode(&cameraNode),
-      frameBound(FrameBound(options))
+      beforeFrame(std::move(beforeFrame)), playHud(game), audio(options.volume), frameBound(FrameBound(options))
+{
+    Bind();
+    autopilotOn = AutopilotDrives();
+    simulationStats = FrameStats(static_cast<std::size_t>(frameBound));
+    renderStats = FrameStats(static_cast<std::size_t>(frameBound));
+
+    input.SetPressFilter([](Engine::Vec2) { return !Engine::Hud::WantsPointer(); });
+    input.Connect(window);
+    window.OnKey.Add<&WindowedPlay::OnKey>(this);
+    window.OnApplicationPause.Add<&WindowedPlay::OnApplicationPause>(this);
+}
+
+void WindowedPlay::Bind()
 {
     Engine::Scene& scene = game.GetScene();
     player = scene.Find("Player");
+    joystick = nullptr;
+    health = nullptr;
+    carrier = nullptr;
+    autopilot = nullptr;
     if (Engine::Node* node = scene.Find("UI/Joystick"))
         joystick = node->GetComponent<Engine::Joystick>();
     if (Engine::Node* node = scene.Find("UI/Health"))
@@ -146,22 +197,35 @@ WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Windo
         carrier = player->GetComponent<Model::ItemCarrying::ItemCarrier>();
         autopilot = player->GetComponent<Gameplay::Autopilot>();
     }
+    shift = game.GetShift();
+    dumps.clear();
     std::vector<Model::ItemCarrying::CarryableItemDump*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
         scene.Root(i).GetComponentsInChildren<Model::ItemCarrying::CarryableItemDump>(found, true);
     for (auto* dump : found)
         dumps.emplace_back(dump);
-
-    simulationStats = FrameStats(static_cast<std::size_t>(frameBound));
-    renderStats = FrameStats(static_cast<std::size_t>(frameBound));
+    if (Engine::Node* node = scene.Find("Camera"))
+        cameraNode = node;
     // The trigger volumes and the sway's lines cost time every step: drawn only while someone looks.
-    SetOverlay(false);
-
-    input.SetPressFilter([](Engine::Vec2) { return !Engine::Hud::WantsPointer(); });
-    input.Connect(window);
-    window.OnKey.Add<&WindowedPlay::OnKey>(this);
-    window.OnApplicationPause.Add<&WindowedPlay::OnApplicationPause>(this);
+    SetOverlay(overlay);
 }
+
+// Between frames: the old scene goes with everything that pointed into it.
+void WindowedPlay::Restart()
+{
+    restartRequested = false;
+    std::string error;
+    if (!game.Restart(error)) {
+        std::cerr << "Could not restart: " << error << "\n";
+        return;
+    }
+    if (autopilotOn)
+        EnableAutopilot(game);
+    Bind();
+    accumulated = Clock::duration::zero();
+}
+
+bool WindowedPlay::StoppedAtTheEnd() const { return shift && shift->Ended() && !AutopilotDrives(); }
 
 WindowedPlay::~WindowedPlay()
 {
@@ -177,14 +241,53 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
     switch (event.key) {
     case SDLK_F1: SetOverlay(!overlay); break;
     case SDLK_F12: screenshotKey = true; break;
+    case SDLK_F9: WriteReplay(); break;
     case SDLK_p:
-    case SDLK_ESCAPE: userPaused = !userPaused; break;
+    case SDLK_ESCAPE: TogglePause(); break;
     case SDLK_SPACE: game.DropStack(); break;
+    case SDLK_r:
+        if (shift && shift->Ended())
+            restartRequested = true;
+        break;
+    case SDLK_m: audio.ToggleMute(); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: audio.ChangeVolume(-GameAudio::kVolumeStep); break;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: audio.ChangeVolume(GameAudio::kVolumeStep); break;
     default: break;
     }
 }
 
-void WindowedPlay::OnApplicationPause(bool paused) { game.GetScene().SetApplicationPaused(paused); }
+void WindowedPlay::OnApplicationPause(bool paused)
+{
+    if (ReplayTape* tape = game.Tape()) {
+        if (tape->Replaying())
+            return; // the recording's own pauses reach the scene
+        tape->AppPause(paused);
+    }
+    game.GetScene().SetApplicationPaused(paused);
+}
+
+void WindowedPlay::TogglePause()
+{
+    userPaused = !userPaused;
+    if (ReplayTape* tape = game.Tape())
+        tape->UserPause(userPaused);
+}
+
+void WindowedPlay::WriteReplay()
+{
+    ReplayTape* tape = game.Tape();
+    if (!tape)
+        return;
+    const std::string path = fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
+    std::string error;
+    if (!tape->WriteRing(path, error))
+        std::cerr << error << "\n";
+    else
+        std::cerr << "Replay of the last minutes written to " << path << "\n";
+}
 
 void WindowedPlay::SetOverlay(bool on)
 {
@@ -196,12 +299,28 @@ bool WindowedPlay::AutopilotDrives() const { return static_cast<bool>(autopilot)
 
 void WindowedPlay::StepOnce(double& simulationMs)
 {
-    if (joystick && !AutopilotDrives())
+    ReplayTape* tape = game.Tape();
+    if (tape && !tape->Replaying()) {
+        const Engine::Vec2 size = window.SizeInPoints();
+        if (size != recordedSize) {
+            recordedSize = size;
+            tape->ViewSize(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
+        }
+    }
+    if (joystick && !AutopilotDrives() && !(tape && tape->Replaying())) {
         input.ApplyTo(*joystick);
+        if (tape)
+            tape->Stick(input.Direction());
+    }
     const auto before = Clock::now();
     game.Step(kStep);
     const auto after = Clock::now();
     const double ms = Milliseconds(after - before);
+    // From the second frame: the first restores the save, which is no news to the ear.
+    if (simulatedFrames == 0)
+        audio.Watch(game.GetScene());
+    else
+        audio.Update();
     simulationStats.Add(ms);
     if (game.Commit().wrote)
         commitStats.Add(Milliseconds(Clock::now() - after));
@@ -213,7 +332,9 @@ void WindowedPlay::StepOnce(double& simulationMs)
 void WindowedPlay::Simulate(Clock::duration elapsed, double& simulationMs)
 {
     stepsLastFrame = 0;
-    if (window.Paused() || userPaused) {
+    if (StoppedAtTheEnd())
+        ++framesAtTheEnd;
+    if (window.Paused() || userPaused || StoppedAtTheEnd()) {
         accumulated = Clock::duration::zero();
         return;
     }
@@ -239,16 +360,21 @@ int WindowedPlay::Run()
     auto last = started;
     bool finished = false;
     while (!finished) {
+        if (beforeFrame)
+            beforeFrame(simulatedFrames);
         window.PumpEvents();
+        if (restartRequested)
+            Restart();
         const auto now = Clock::now();
         const auto elapsed = now - last;
         last = now;
+        lastFrameSeconds = std::chrono::duration<float>(elapsed).count();
         finished = window.QuitRequested();
 
         double simulationMs = 0;
         if (!finished)
             Simulate(elapsed, simulationMs);
-        if (frameBound > 0 && simulatedFrames >= frameBound)
+        if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
             finished = true;
 
         if (window.Minimized() && !finished) {
@@ -305,32 +431,47 @@ void WindowedPlay::WriteScreenshot(const std::string& path)
 void WindowedPlay::DrawHud()
 {
     const Engine::Vec2 screen = window.SizeInPoints();
+    if (userPaused || window.Paused())
+        Engine::Hud::DimScreen(screen, 0.35f);
     DrawHealthBar(screen);
     DrawStick(screen);
-    DrawCounters(screen);
+    if (cameraNode) {
+        const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
+        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect), lastFrameSeconds);
+    }
     DrawButtons(screen);
     if (overlay)
         DrawDebugOverlay(screen);
+    DrawShift(screen);
 }
 
-void WindowedPlay::DrawCounters(Engine::Vec2)
+void WindowedPlay::DrawShift(Engine::Vec2 screen)
 {
-    using Extentions::NumbersExtensions;
-    Engine::Hud::BeginPanel("Counters", {16, 16});
-    if (carrier) {
-        int carried = 0;
-        const auto& slots = carrier->Stack().Slots();
-        for (const auto& slot : slots)
-            if (slot && slot->Occupied())
-                ++carried;
-        Engine::Hud::RichLabel(NumbersExtensions::ToStringSpriteWithAmount(carried, "Corpse", 0) + " / " +
-                               std::to_string(slots.size()) + " carried");
+    if (!shift)
+        return;
+    const Gameplay::Shift& rules = *shift;
+    if (!rules.Ended()) {
+        // The score line; kept plain.
+        Engine::Hud::BeginPanel("Score", {screen.x / 2 - 110, 16});
+        Engine::Hud::RichLabel(fmt::format("Score {}   Dawn in {}", rules.Score(), ClockText(rules.Remaining())));
+        Engine::Hud::EndPanel();
+        const float left = kObjectiveSeconds - rules.Elapsed();
+        Engine::EndScreen::DrawObjective(
+            screen, "Tonight's shift",
+            fmt::format("Bury the dead before dawn ({}): walk into a rack to pick corpses up, into an open grave to "
+                        "bury them. {} points a corpse, {} a full grave. Keep clear of the zombies: when your health "
+                        "runs out, the yard is overrun.",
+                        ClockText(rules.lengthSeconds), rules.pointsPerCorpse, rules.pointsPerGrave),
+            left / kObjectiveFade);
+        return;
     }
-    for (const auto& dump : dumps)
-        if (dump)
-            Engine::Hud::RichLabel(NumbersExtensions::ToStringSpriteWithAmount(dump->AmountCanAccept(), "Grave", 0) +
-                                   " to fill at " + dump->GetNode().Name());
-    Engine::Hud::EndPanel();
+    const GameStats& stats = game.Stats();
+    const std::string detail = fmt::format("{} corpses buried, {} graves filled", stats.itemsDelivered, stats.gravesFilled);
+    const bool dawn = rules.Outcome() == Gameplay::EShiftOutcome::Dawn;
+    const Engine::EndScreenText text{dawn ? "Dawn: the shift is done" : "Overrun: the zombies got you", detail,
+                                     rules.Score(), rules.Best(), rules.NewBest()};
+    if (Engine::EndScreen::Draw(screen, text))
+        restartRequested = true;
 }
 
 void WindowedPlay::DrawHealthBar(Engine::Vec2 screen)
@@ -354,7 +495,7 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
 {
     Engine::Hud::BeginPanel("Pause", {screen.x - 150, 16});
     if (Engine::Hud::BigButton(userPaused ? "Resume" : "Pause", {118, 48}, kPauseColor))
-        userPaused = !userPaused;
+        TogglePause();
     Engine::Hud::EndPanel();
 
     Engine::Hud::BeginPanel("Drop", {screen.x - 170, screen.y - 110});
@@ -362,15 +503,14 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         game.DropStack();
     Engine::Hud::EndPanel();
 
-    if (userPaused || window.Paused()) {
-        Engine::Hud::BeginPanel("Paused", {screen.x / 2 - 70, screen.y / 2 - 30});
-        Engine::Hud::RichLabel("  Paused  ");
-        Engine::Hud::EndPanel();
-    }
+    // Above the gravekeeper, who stands in the middle of the screen.
+    if (userPaused || window.Paused())
+        Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
     if (!overlay) {
         Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
-        Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
-                                                 : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");
+        Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
+                                                  : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
+                               "  |  " + audio.HelpText());
         Engine::Hud::EndPanel();
     }
 }
@@ -410,7 +550,7 @@ bool DisplayAvailable()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-int RunWindowed(Game& game, const GameOptions& options)
+int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
 {
     std::string error;
     Engine::Node* cameraNode = game.GetScene().Find("Camera");
@@ -419,8 +559,14 @@ int RunWindowed(Game& game, const GameOptions& options)
     std::unique_ptr<Engine::Hud> hud;
     if (!cameraNode)
         error = "the level has no node \"Camera\" to look through";
-    else
-        window = Engine::Window::Open({}, error);
+    else {
+        Engine::WindowSettings settings;
+        if (options.windowWidth > 0 && options.windowHeight > 0) {
+            settings.width = options.windowWidth;
+            settings.height = options.windowHeight;
+        }
+        window = Engine::Window::Open(settings, error);
+    }
     if (window) {
         try {
             renderer = std::make_unique<Engine::SceneRenderer>();
@@ -447,10 +593,11 @@ int RunWindowed(Game& game, const GameOptions& options)
     renderer->SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
     renderer->SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
     renderer->GetCamera().fieldOfView = kFieldOfView;
+    renderer->GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
 
     int exitCode = 0;
     {
-        WindowedPlay play(game, options, *window, *renderer, *hud, *cameraNode);
+        WindowedPlay play(game, options, *window, *renderer, *hud, *cameraNode, std::move(beforeFrame));
         exitCode = play.Run();
     }
     hud.reset();

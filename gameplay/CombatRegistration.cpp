@@ -39,6 +39,7 @@ void RegisterCombatComponents()
         .Field("idleAnim", &MoveTransform::idleAnim)
         .Field("walkAnim", &MoveTransform::walkAnim)
         .Field("attackDelay", &MoveTransform::attackDelay)
+        .Field("bodyRadius", &MoveTransform::bodyRadius)
         .Operation("MoveToTarget", &MoveTransform::MoveToTarget)
         .Operation("Attack", &MoveTransform::Attack);
     registry.Register<ZombieHP>()

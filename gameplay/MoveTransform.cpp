@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Math.h"
+#include "engine/physics/SolidWorld.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "gameplay/ZombieHP.h"
@@ -44,7 +45,10 @@ void MoveTransform::MoveToTarget()
         const Engine::Vec3 towards = goal->Position() - self.Position();
         if (Engine::Math::Length(towards) > 0)
             self.SetRotation(Engine::Math::LookRotation(towards, Engine::Math::Up));
-        self.Translate(Engine::Math::Normalize(towards) * dt * speed);
+        const Engine::Vec3 from = self.Position();
+        const Engine::Vec3 to = from + Engine::Math::Normalize(towards) * dt * speed;
+        const auto* solids = GetScene().FindSystem<Engine::SolidWorld>();
+        self.SetPosition(solids ? solids->Move(from, to, bodyRadius) : to);
     }
 
     if (Engine::Math::Distance(self.Position(), goal->Position()) < distToRot) {

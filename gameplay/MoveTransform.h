@@ -23,6 +23,8 @@ public:
     std::string walkAnim = "Zombie Walk 2";
     bool isAttacking = false;
     float attackDelay = 0.75f;
+    // The zombie's footprint against the scene's solids; 0 walks through them.
+    float bodyRadius = 0.35f;
 
     void OnActivation() override;
     void EveryFrame() override;

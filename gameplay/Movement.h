@@ -8,6 +8,7 @@
 namespace Gameplay {
 
 // Walks a body along the joystick's direction at a constant speed: screen right is world +x, screen up world +z.
+// Solids stop the body's way in and leave it the way along them.
 class Movement : public Engine::Component {
 public:
     Engine::Ref<Engine::IJoystick> _joystick;
@@ -15,6 +16,8 @@ public:
     float _moveSpeed = 1.0f;
     // Deflections of this length or less do not move the body.
     float _distanceToStop = 0.05f;
+    // The body's footprint against the scene's solids, along which it slides; 0 walks through them.
+    float _bodyRadius = 0.4f;
 
     void EveryPhysicsStep() override;
 };

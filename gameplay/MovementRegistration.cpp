@@ -15,7 +15,8 @@ void RegisterMovementComponents()
         .Field("_joystick", &Movement::_joystick)
         .Field("_body", &Movement::_body)
         .Field("_moveSpeed", &Movement::_moveSpeed)
-        .Field("_distanceToStop", &Movement::_distanceToStop);
+        .Field("_distanceToStop", &Movement::_distanceToStop)
+        .Field("_bodyRadius", &Movement::_bodyRadius);
     registry.Register<FollowTransform>()
         .Field("_target", &FollowTransform::_target)
         .Field("_body", &FollowTransform::_body)

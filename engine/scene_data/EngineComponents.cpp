@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/SolidWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene_data/FieldCodec.h"
@@ -130,7 +131,8 @@ void RegisterEngineComponents()
                     for (std::size_t i = 0; i < json.size(); ++i) {
                         SceneLoadContext::Scope scope(context, i);
                         const auto& entry = json[i];
-                        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) {
+                        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+                            (entry.contains("weight") && !entry["weight"].is_number())) {
                             context.Error("expected a layer {\"name\", \"weight\"}, found " + DescribeJson(entry));
                             continue;
                         }
@@ -146,6 +148,7 @@ void RegisterEngineComponents()
         .Field("height", &Collider::height)
         .Field("direction", &Collider::direction)
         .Field("isTrigger", &Collider::isTrigger);
+    registry.Register<SolidCollider>().Field("center", &SolidCollider::center).Field("size", &SolidCollider::size);
 
     registry.Register<Slider>()
         .Property("minValue", &Slider::SetMinValue, &Slider::MinValue)

@@ -16,6 +16,7 @@ bool DropStackAction::Drop()
     Engine::Node& node = dropper->GetNode();
     target->SpawnStack(node.Position() + node.Rotation() * offset, dropper);
     ++drops;
+    OnDropped.Raise();
     return true;
 }
 

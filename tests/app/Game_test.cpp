@@ -6,6 +6,10 @@
 #include "engine/scene_data/TemplateLibrary.h"
 #include "engine/ui/Joystick.h"
 #include "gameplay/GameComponents.h"
+#include "gameplay/Movement.h"
+#include "gameplay/PlayerDamage.h"
+#include "gameplay/level/Shift.h"
+#include "engine/ui/Slider.h"
 #include "gameplay/GraveListener.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
@@ -18,6 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -282,6 +288,167 @@ TEST_F(GameLevel, AZombieFallsToTheRiflemansBulletsAndLeavesACorpseToCarry)
     EXPECT_EQ(corpse.GetComponent<CarryableItem>()->CurrentSlot(), &Get<CarryableItemSlot>("Player/Back/Slot0"));
 }
 
+// The fences stand 15 m from the middle, 0.3 m thick: a gravekeeper who walks into one for ten seconds, at a low
+// or a high frame rate, ends against it and inside the yard; walking aslant he slides along it into the corner.
+struct FenceCase {
+    const char* name;
+    Engine::Vec2 stick;
+    float framesPerSecond;
+};
+
+class GameYard : public GameFixture, public testing::WithParamInterface<FenceCase> {
+protected:
+    void SetUp() override
+    {
+        StartGame();
+        CalmTheWoods();
+    }
+};
+
+TEST_P(GameYard, AGravekeeperWalkingIntoAFenceForTenSecondsStaysInsideTheYard)
+{
+    const FenceCase& c = GetParam();
+    Engine::Node& player = NodeAt("Player");
+    Get<Engine::Joystick>("UI/Joystick").SetInput(c.stick);
+    const float frame = 1 / c.framesPerSecond;
+    for (int i = 0, frames = static_cast<int>(10 * c.framesPerSecond); i < frames; ++i)
+        game->Step(frame);
+    const Vec3 at = player.Position();
+    const float inside = 15 - 0.15f - Get<Gameplay::Movement>("Player")._bodyRadius + 1e-3f;
+    EXPECT_LE(std::abs(at.x), inside) << at.x;
+    EXPECT_LE(std::abs(at.z), inside) << at.z;
+    // He got there: against the fence he walked at, and along it as far as his stick leans.
+    if (c.stick.x != 0) {
+        EXPECT_NEAR(std::abs(at.x), inside, 0.01f);
+    }
+    if (c.stick.y != 0) {
+        EXPECT_NEAR(std::abs(at.z), inside, 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fences, GameYard,
+    testing::Values(FenceCase{"north_at_30", {0, 1}, 30}, FenceCase{"north_at_240", {0, 1}, 240},
+                    FenceCase{"south_at_30", {0, -1}, 30}, FenceCase{"south_at_240", {0, -1}, 240},
+                    FenceCase{"west_at_30", {-1, 0}, 30}, FenceCase{"west_at_240", {-1, 0}, 240},
+                    FenceCase{"east_at_30", {1, 0}, 30}, FenceCase{"east_at_240", {1, 0}, 240},
+                    FenceCase{"aslant_into_the_south_east_corner_at_30", {0.5f, -1}, 30},
+                    FenceCase{"aslant_into_the_north_west_corner_at_240", {-1, 0.5f}, 240}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A shift on the real level and save: burying scores, the health bar running out ends it, and only Restart
+// begins the next one. Each test plays the same start: a rack's six corpses buried, then twenty hits.
+class GameShift : public GameFixture {
+protected:
+    void SetUp() override { StartCalm(); }
+    void StartCalm()
+    {
+        StartGame();
+        CalmTheWoods();
+    }
+    Gameplay::Shift& Rules()
+    {
+        Gameplay::Shift* rules = game->GetShift();
+        if (!rules)
+            throw std::runtime_error("the level has no shift");
+        return *rules;
+    }
+    void BuryARack()
+    {
+        Run(0.5f);
+        Stand(kByWestRack);
+        Stand(kInGrave0);
+        Run(3);
+    }
+    void HitUntilTheBarRunsOut()
+    {
+        for (int hit = 0; hit < 20; ++hit)
+            Get<Gameplay::PlayerDamage>("Player").ReceiveDamage();
+    }
+};
+
+TEST_F(GameShift, BuryingScoresAndTheBarRunningOutEndsTheShiftWithTheBestScore)
+{
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    BuryARack();
+    EXPECT_EQ(Rules().Score(), 60);
+    HitUntilTheBarRunsOut();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_TRUE(Rules().NewBest());
+    // The world stays as it was until the player asks for another shift.
+    Run(1);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 2);
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+}
+
+TEST_F(GameShift, RestartGivesAFreshLevelOnAFreshSaveAndKeepsTheBestScore)
+{
+    BuryARack();
+    HitUntilTheBarRunsOut();
+    NodeAt("Player").SetPosition({5, 0, 5});
+    std::string error;
+    ASSERT_TRUE(game->Restart(error)) << error;
+    CalmTheWoods();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    EXPECT_EQ(Rules().Score(), 0);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Get<Engine::Slider>("UI/Health").Value(), 1);
+    EXPECT_EQ(NodeAt("Player").Position(), Vec3(0));
+    EXPECT_EQ(game->Stats().itemsDelivered, 0u);
+    // The next start finds the fresh save: nothing of the first shift's world comes back.
+    StartCalm();
+    Step();
+    EXPECT_EQ(game->Stats().restoredDumps, 0u);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Rules().Score(), 0);
+}
+
+// Nothing is written at exit: a game killed on its end screen, or right after a restart, loses nothing. Each game
+// is killed in a child process; the parent holds no game open meanwhile, so that no connection to the save is
+// shared across the fork.
+TEST_F(GameShift, AGameKilledAtTheEndOrAfterARestartComesBackAsItWas)
+{
+    game.reset();
+    EXPECT_EXIT(
+        {
+            StartCalm();
+            BuryARack();
+            HitUntilTheBarRunsOut();
+            game->Commit(); // as the run loop does after the frame the hits came in
+            std::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    StartCalm();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+    EXPECT_EQ(Rules().Score(), 60);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 2);
+    EXPECT_NEAR(Get<Engine::Slider>("UI/Health").Value(), 0, 1e-4f);
+
+    game.reset();
+    EXPECT_EXIT(
+        {
+            StartCalm();
+            std::string error;
+            if (game->Restart(error))
+                std::raise(SIGKILL);
+            std::exit(1);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    StartCalm();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    EXPECT_EQ(Rules().Score(), 0);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Get<Engine::Slider>("UI/Health").Value(), 1);
+}
+
 // Restarts use a real SQLite file: the first game is destroyed before the next opens it.
 class GameRestart : public GameFixture {
 protected:
@@ -422,6 +589,13 @@ protected:
         throw std::runtime_error("no " + type + " on " + node);
     }
 
+    // A JSON pointer below a top node as messages give it: the node's index followed by its name.
+    static std::string AsReported(const std::string& pointer, const std::string& node)
+    {
+        const std::size_t end = pointer.find('/', std::string_view("/nodes/").size());
+        return pointer.substr(0, end) + " (" + node + ")" + pointer.substr(end);
+    }
+
     fs::path Write(const nlohmann::json& document, const std::string& name = "graveyard.json")
     {
         fs::path path = folder.File(name);
@@ -468,7 +642,7 @@ TEST_F(GameAssets, ABrokenCopyOfTheLevelNamesTheFileThePathAndWhatWasExpected)
         {"an unknown carrier kind", "Player", "ItemCarrier", "carrierType", R"("HEARSE")",
          R"(expected one of PLAYER, WAGON (Model.ItemCarrying.ECarrierType), found the text "HEARSE")"},
         {"a misspelt field", "Player", "Movement", "_speed", "3",
-         R"(unknown field "_speed" of Gameplay.Movement (fields: _joystick, _body, _moveSpeed, _distanceToStop))"},
+         R"(unknown field "_speed" of Gameplay.Movement (fields: _joystick, _body, _moveSpeed, _distanceToStop, _bodyRadius))"},
         {"an unknown component type", "Player", "Movement", "type", R"("Movemint")",
          R"(unknown component type "Movemint")"},
         {"a scene event calling a missing operation", "Rifleman", "Shooting", "/_onShootingFinished/0/operation",
@@ -491,7 +665,8 @@ TEST_F(GameAssets, ABrokenCopyOfTheLevelNamesTheFileThePathAndWhatWasExpected)
         }
         level[nlohmann::json::json_pointer(pointer)] = nlohmann::json::parse(broken.value);
         const fs::path file = Write(level);
-        EXPECT_THAT(loader.CheckFile(file), ElementsAre(file.string() + ": " + reported + ": " + broken.expected));
+        EXPECT_THAT(loader.CheckFile(file),
+                    ElementsAre(file.string() + ": " + AsReported(reported, broken.node) + ": " + broken.expected));
     }
 }
 
@@ -508,7 +683,7 @@ TEST_F(GameAssets, TheGameRefusesToStartOnABrokenLevelAndSaysWhy)
         fs::path level;
         std::string error;
     } cases[] = {
-        {renamed, renamed.string() + ": " + pointer + R"(: no node "UI/Joystik" in this file)"},
+        {renamed, renamed.string() + ": " + AsReported(pointer, "Player") + R"(: no node "UI/Joystik" in this file)"},
         {malformed, malformed.string() + ": malformed JSON: [json.exception.parse_error.101] parse error at line 2, "
                                          "column 14: syntax error while parsing object key - unexpected '}'; "
                                          "expected string literal"},

@@ -1,5 +1,6 @@
 #include "gameplay/MoveTransform.h"
 
+#include "engine/physics/SolidWorld.h"
 #include "gameplay/ZombieFixture.h"
 
 using Engine::Vec3;
@@ -135,4 +136,23 @@ TEST_F(MoveTransformTest, DeactivationDuringAnAttackLetsItWalkAgainLater)
     EXPECT_FALSE(zombie.move->isAttacking);
     scene.Step(0.1f);
     ExpectNear(zombie.root->Position(), {0, 0, 1});
+}
+
+TEST_F(MoveTransformTest, AFenceBetweenTheZombieAndItsTargetHoldsItBackAtAnyFrameTime)
+{
+    // A fence along x at z = 3; the target behind it, a little to the side: the zombie slides along the fence.
+    scene.CreateNode("Fence").AddComponentWith<Engine::SolidCollider>([](Engine::SolidCollider& fence) {
+        fence.center = {0, 0, 3};
+        fence.size = {20, 1, 0.3f};
+    });
+    target.SetPosition({4, 0, 8});
+    for (const float frame : {1.0f / 240, 1.0f / 30, 0.5f}) {
+        auto zombie = MakeZombie(scene, {.target = &target});
+        for (float time = 0; time < 5; time += frame)
+            scene.Step(frame);
+        const Vec3 at = zombie.root->Position();
+        EXPECT_NEAR(at.z, 3 - 0.15f - zombie.move->bodyRadius, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(at.x, 4, 0.05f) << "frame " << frame;
+        scene.DestroyImmediate(*zombie.root);
+    }
 }
