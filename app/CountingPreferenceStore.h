@@ -19,6 +19,8 @@ public:
 
     std::uint64_t Writes() const { return writes; }
     std::uint64_t FailedWrites() const { return failedWrites; }
+    // Commits that wrote to the file.
+    std::uint64_t Commits() const { return commits; }
 
     bool HasKey(std::string_view key) const override { return inner.HasKey(key); }
     int GetInt(std::string_view key, int defaultValue) const override { return inner.GetInt(key, defaultValue); }
@@ -60,6 +62,7 @@ public:
     {
         const CommitResult result = inner.Commit();
         (result.failed ? failedWrites : writes) += pending;
+        commits += result.wrote ? 1 : 0;
         pending = 0;
         return result;
     }
@@ -82,6 +85,7 @@ private:
     std::uint64_t pending = 0;
     std::uint64_t writes = 0;
     std::uint64_t failedWrites = 0;
+    std::uint64_t commits = 0;
 };
 
 } // namespace App

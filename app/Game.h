@@ -80,6 +80,8 @@ public:
     // A commit failed: the rest of the run is not saved.
     bool SaveLost() const { return saveLost; }
     std::uint64_t SavesFailed() const { return countingStore ? countingStore->FailedWrites() : 0; }
+    // Commits that reached the save file, in the run loops and out of them.
+    std::uint64_t SaveCommits() const { return countingStore ? countingStore->Commits() : 0; }
     // The game's own records, kept in the save beside the entries.
     // A fresh level on a fresh save, at the player's asking: every saved entry of the world goes and the shift
     // starts over; the best score stays. False with the reason when the level cannot be loaded again.
