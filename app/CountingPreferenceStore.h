@@ -1,17 +1,24 @@
 #pragma once
 
 #include "engine/prefs/IPreferenceStore.h"
+#include "engine/prefs/IRecordStore.h"
 
 #include <cstdint>
 
 namespace App {
 
-// Passes everything to the store underneath and counts the writes, for the run's summary.
-class CountingPreferenceStore final : public Engine::IPreferenceStore {
+// Passes everything to the store underneath and counts the writes, for the run's summary: a write counts as
+// written once the commit that carries it succeeds, and as failed when that commit fails.
+class CountingPreferenceStore final : public Engine::IPreferenceStore, public Engine::IRecordStore {
 public:
-    explicit CountingPreferenceStore(Engine::IPreferenceStore& inner) : inner(inner) {}
+    // records: the inner store's records, or null when it keeps none.
+    CountingPreferenceStore(Engine::IPreferenceStore& inner, Engine::IRecordStore* records)
+        : inner(inner), records(records)
+    {
+    }
 
     std::uint64_t Writes() const { return writes; }
+    std::uint64_t FailedWrites() const { return failedWrites; }
 
     bool HasKey(std::string_view key) const override { return inner.HasKey(key); }
     int GetInt(std::string_view key, int defaultValue) const override { return inner.GetInt(key, defaultValue); }
@@ -25,33 +32,55 @@ public:
     }
     void SetInt(std::string_view key, int value) override
     {
-        ++writes;
+        ++pending;
         inner.SetInt(key, value);
     }
     void SetFloat(std::string_view key, float value) override
     {
-        ++writes;
+        ++pending;
         inner.SetFloat(key, value);
     }
     void SetString(std::string_view key, std::string_view value) override
     {
-        ++writes;
+        ++pending;
         inner.SetString(key, value);
     }
     void DeleteKey(std::string_view key) override
     {
-        ++writes;
+        ++pending;
         inner.DeleteKey(key);
     }
     void DeleteAll() override
     {
-        ++writes;
+        ++pending;
         inner.DeleteAll();
+    }
+    CommitResult Commit() override
+    {
+        const CommitResult result = inner.Commit();
+        (result.failed ? failedWrites : writes) += pending;
+        pending = 0;
+        return result;
+    }
+
+    std::optional<std::int64_t> Record(std::string_view name) const override
+    {
+        return records ? records->Record(name) : std::nullopt;
+    }
+    void SetRecord(std::string_view name, std::int64_t value) override
+    {
+        if (!records)
+            return;
+        ++pending;
+        records->SetRecord(name, value);
     }
 
 private:
     Engine::IPreferenceStore& inner;
+    Engine::IRecordStore* records;
+    std::uint64_t pending = 0;
     std::uint64_t writes = 0;
+    std::uint64_t failedWrites = 0;
 };
 
 } // namespace App

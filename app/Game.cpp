@@ -72,14 +72,24 @@ bool Game::OpenSave(std::string& error)
     using Engine::SqlitePreferenceStore;
     savePath = options.savePath.empty() ? SqlitePreferenceStore::DefaultSavePath()
                                         : std::filesystem::path(options.savePath);
+    if (replaySave) {
+        // A replay never touches a save file: it plays on the entries its recording started with.
+        auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
+        for (const Replay::SaveEntry& entry : *replaySave)
+            StoreEntry(*memory, entry);
+        store = std::move(memory);
+        savePath = "(the replay's copy of its save)";
+        startEntries = std::move(*replaySave);
+        replaySave.reset();
+        WrapStore();
+        return true;
+    }
     if (options.stress > 0 && options.savePath.empty()) {
         // Tens of thousands of keys of a measuring run have no place in the player's own save.
         notices.push_back("The stress level plays with a save in memory (give --save to keep one).");
         store = std::make_unique<Engine::MemoryPreferenceStore>();
         savePath.clear();
-        countingStore = std::make_unique<CountingPreferenceStore>(*store);
-        repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
-        ChooseRecords();
+        WrapStore();
         return true;
     }
     auto opened = SqlitePreferenceStore::Open(savePath);
@@ -94,6 +104,7 @@ bool Game::OpenSave(std::string& error)
         }
     }
     if (opened) {
+        opened.store->KillAfterCommit(options.killAfterCommit);
         store = std::move(opened.store);
         persistent = true;
     } else {
@@ -102,19 +113,28 @@ bool Game::OpenSave(std::string& error)
         store = std::make_unique<Engine::MemoryPreferenceStore>();
         persistent = false;
     }
-    countingStore = std::make_unique<CountingPreferenceStore>(*store);
-    repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
-    ChooseRecords();
-    (void)error;
+    if (persistent && KeepsMirror() && !ReadSaveEntries(savePath, startEntries, error))
+        return false;
+    WrapStore();
     return true;
 }
 
-void Game::ChooseRecords()
+// Recorded, replayed and windowed games (whose ring records) hash the save with the world.
+bool Game::KeepsMirror() const
 {
-    // Both stores keep records beside their entries.
-    records = dynamic_cast<Engine::IRecordStore*>(store.get());
-    if (!records)
-        throw std::logic_error("[Game] The preference store keeps no records");
+    return !options.recordPath.empty() || !options.replayPath.empty() || !options.headless;
+}
+
+void Game::WrapStore()
+{
+    Engine::IPreferenceStore* inner = store.get();
+    if (KeepsMirror()) {
+        mirror = std::make_unique<SaveMirror>(*store, startEntries);
+        inner = mirror.get();
+    }
+    countingStore = std::make_unique<CountingPreferenceStore>(*inner, dynamic_cast<Engine::IRecordStore*>(store.get()));
+    repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+    records = countingStore.get();
 }
 
 bool Game::BuildPools(std::string& error)
@@ -194,7 +214,7 @@ bool Game::Restart(std::string& error)
     stats = GameStats{};
     stats.restarts = restarts;
     countedRestored = false;
-    store->DeleteAll();
+    countingStore->DeleteAll(); // through the mirror, so that a recording sees the fresh save
     Gameplay::Shift::ClearRun(*records);
     return BuildWorld(error);
 }
@@ -255,6 +275,8 @@ void Game::CountRestored()
 
 void Game::Step(float deltaTime)
 {
+    if (tape)
+        tape->BeforeStep(*this);
     if (!countedRestored) {
         // Everything restores in its start, which the first frame runs. Each entry that could not be restored is
         // reported with its key; the file they came from is named once after them.
@@ -279,6 +301,15 @@ void Game::Step(float deltaTime)
         if (action)
             drops += action->Drops();
     stats.stacksDropped = drops;
+    if (tape)
+        tape->AfterStep(*this);
+}
+
+Engine::IPreferenceStore::CommitResult Game::Commit()
+{
+    const auto result = countingStore->Commit();
+    saveLost = saveLost || result.failed;
+    return result;
 }
 
 GameWork Game::Work() const
@@ -298,6 +329,16 @@ GameWork Game::Work() const
 }
 
 void Game::DropStack()
+{
+    if (tape) {
+        if (tape->Replaying())
+            return;
+        tape->Drop();
+    }
+    DropRecordedStack();
+}
+
+void Game::DropRecordedStack()
 {
     for (const auto& action : dropActions)
         if (action)

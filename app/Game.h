@@ -2,6 +2,9 @@
 
 #include "app/CountingPreferenceStore.h"
 #include "app/GameOptions.h"
+#include "app/Replay.h"
+#include "app/ReplayTape.h"
+#include "app/SaveMirror.h"
 #include "engine/inject/Container.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene_data/TemplateLibrary.h"
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,15 @@ public:
 
     void Step(float deltaTime);
 
+    // Commits the changes the last frame made to the save, in one transaction. Run loops call it once after every
+    // Step, and after anything that changes the world between frames. `wrote`: the save file changed (a browser
+    // build syncs its file system only then); `failed`: this frame's changes were not saved, because the save has
+    // stopped (SaveLost), which was reported once when it happened.
+    Engine::IPreferenceStore::CommitResult Commit();
+    // A commit failed: the rest of the run is not saved.
+    bool SaveLost() const { return saveLost; }
+    std::uint64_t SavesFailed() const { return countingStore ? countingStore->FailedWrites() : 0; }
+    // The game's own records, kept in the save beside the entries.
     // A fresh level on a fresh save, at the player's asking: every saved entry of the world goes and the shift
     // starts over; the best score stays. False with the reason when the level cannot be loaded again.
     [[nodiscard]] bool Restart(std::string& error);
@@ -84,14 +97,23 @@ public:
     // Lines to show the player: problems with the save, restored state.
     const std::vector<std::string>& Notices() const { return notices; }
 
-    // The gravekeeper drops the whole column at their feet.
+    // The gravekeeper drops the whole column at their feet. While a replay plays, only the recording drops.
     void DropStack();
+
+    // Replays. Before Start: the game plays on a save in memory holding these entries, never on a file.
+    void PlayOnSave(std::vector<Replay::SaveEntry> entries) { replaySave = std::move(entries); }
+    // The save's entries as the game found them; recorded or replayed games and windowed ones only.
+    const std::vector<Replay::SaveEntry>& StartEntries() const { return startEntries; }
+    const SaveMirror* Mirror() const { return mirror.get(); }
+    void SetTape(std::unique_ptr<ReplayTape> value) { tape = std::move(value); }
+    ReplayTape* Tape() const { return tape.get(); }
 
     static std::filesystem::path FindAssets(const std::string& option);
 
 private:
     bool OpenSave(std::string& error);
-    void ChooseRecords();
+    bool KeepsMirror() const;
+    void WrapStore();
     bool BuildWorld(std::string& error);
     bool BuildPools(std::string& error);
     void WatchStats();
@@ -105,10 +127,10 @@ private:
     std::vector<std::string> notices;
 
     std::unique_ptr<Engine::IPreferenceStore> store;
+    bool saveLost = false;
     std::unique_ptr<CountingPreferenceStore> countingStore;
     std::unique_ptr<Persistence::Repositories::PlayerPrefsRepository> repository;
-    Engine::IRecordStore* records = nullptr; // the store's own
-
+    Engine::IRecordStore* records = nullptr; // the store's own, through the counting store
 
     Engine::LocalAnalyticsSdk analytics;
     Engine::LocalSocialSdk social;
@@ -124,6 +146,13 @@ private:
     Engine::Ref<Gameplay::Shift> shift;
     GameStats stats;
     bool countedRestored = false;
+
+    void DropRecordedStack();
+    friend class ReplayTape;
+    std::optional<std::vector<Replay::SaveEntry>> replaySave;
+    std::vector<Replay::SaveEntry> startEntries;
+    std::unique_ptr<SaveMirror> mirror;
+    std::unique_ptr<ReplayTape> tape;
 };
 
 } // namespace App

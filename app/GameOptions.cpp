@@ -1,6 +1,7 @@
 #include "app/GameOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <cmath>
 #include <limits>
@@ -75,9 +76,20 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
             ->check(CLI::NonNegativeNumber);
         target.add_option("--screenshot", options.screenshotPath, "Write a PNG of the last frame (needs a window)");
         target.add_flag("--quiet", options.quiet, "Print only the summary");
+        target.add_option("--kill-after-commit", options.killAfterCommit,
+                          "Crash tests: kill the process with SIGKILL right after its Nth commit to the save")
+            ->check(CLI::NonNegativeNumber);
         target.add_flag("--report-memory", options.reportMemory,
                         "Headless: print the memory in use after the first simulated minute and at the end");
     };
+    // Replays.
+    app.add_option("--record", options.recordPath, "Record the game's input and world checksums into this file");
+    app.add_option("--replay", options.replayPath,
+                   "Play a recorded game back (its seed, level and save) and compare the world checksums");
+    app.add_option("--checksum-every", options.checksumEvery, "Frames between the world checksums a recording keeps")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+    app.add_option("--drive", options.drive, "A scripted player steers the recording: careful or reckless")
+        ->check(CLI::IsMember({"careful", "reckless"}));
     app.add_option("--save", options.savePath, "Save file (SQLite); default under the user's data folder");
     app.add_option("--assets", options.assetsPath, "Folder of the game's assets");
     addPlayOptions(app);
@@ -87,11 +99,22 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
 
     CLI::App* reset = app.add_subcommand("reset", "Start a fresh save (asks first)");
     reset->add_flag("--yes,-y", options.yes, "Do not ask");
+    reset->add_option("--save", options.savePath, "Save file to reset; default under the user's data folder");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
+    }
+    if (!options.recordPath.empty() && !options.replayPath.empty()) {
+        fmt::print(stderr, "--record and --replay cannot be given together: a replay is checked against its own "
+                           "recording.\n");
+        return 2;
+    }
+    if (!options.drive.empty() && (options.recordPath.empty() || options.autoplay)) {
+        fmt::print(stderr, "--drive steers a recording in the player's place: give --record FILE, and no "
+                           "--autoplay.\n");
+        return 2;
     }
     if (check->parsed())
         options.command = ECommand::Check;

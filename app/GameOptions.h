@@ -28,7 +28,15 @@ struct GameOptions {
     bool reportMemory = false;
     // Yards of the generated stress level; 0 plays the level file.
     int stress = 0;
+    // Crash tests: the process kills itself right after this commit to the save (counting from 1); 0 never.
+    std::uint64_t killAfterCommit = 0;
     std::vector<std::string> checkFiles;
+
+    // Replays (README, "Replays").
+    std::string recordPath;
+    std::string replayPath;
+    std::int64_t checksumEvery = 60; // frames between the recorded world checksums
+    std::string drive;               // a scripted player steers a recording: "careful" or "reckless"
 };
 
 // Parses the command line. Returns the exit code when the program should stop at once (help, bad options).

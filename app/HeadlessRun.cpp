@@ -68,8 +68,9 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     if (frames <= 0)
         frames = static_cast<std::int64_t>(std::llround((options.seconds > 0 ? options.seconds : kDefaultSeconds) / kFrame));
 
+    FrameStats commits(static_cast<std::size_t>(frames));
     for (std::int64_t frame = 0; frame < options.warmup; ++frame)
-        game.Step(kFrame);
+        StepAndCommit(game, kFrame, commits);
     FrameStats stats(static_cast<std::size_t>(frames));
     const auto started = std::chrono::steady_clock::now();
     const std::int64_t step = std::max<std::int64_t>(frames / 10, 1);
@@ -81,6 +82,9 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
         game.Step(kFrame);
         const auto after = std::chrono::steady_clock::now();
         stats.Add(std::chrono::duration<double, std::milli>(after - before).count());
+        const auto committed = game.Commit();
+        if (committed.wrote)
+            commits.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - after).count());
         const GameWork work = game.Work();
         pairs += static_cast<double>(work.touchingPairs);
         kept += static_cast<double>(work.pairsKept);
@@ -96,12 +100,20 @@ int RunHeadless(Game& game, const GameOptions& options, std::ostream& out, std::
     const auto measured = static_cast<double>(frames);
     const RunFigures::Work work{static_cast<double>(game.Work().collidersSynced - syncedBefore) / measured,
                                 pairs / measured, kept / measured, zombies / measured};
-    PrintSummary(out, game, options, {"headless", frames, wall, &stats, nullptr, work});
+    PrintSummary(out, game, options, {"headless", frames, wall, &stats, nullptr, &commits, work});
     if (options.reportMemory) {
         PrintMemory(out, "after the first simulated minute", firstMinute);
         PrintMemory(out, "at the end", MemoryUse::Now());
     }
-    return 0;
+    return game.SaveLost() ? kExitSaveLost : 0;
+}
+
+void StepAndCommit(Game& game, float deltaTime, FrameStats& commits)
+{
+    game.Step(deltaTime);
+    const auto before = std::chrono::steady_clock::now();
+    if (game.Commit().wrote)
+        commits.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
 }
 
 namespace {
@@ -144,6 +156,12 @@ void PrintSummary(std::ostream& out, const Game& game, const GameOptions& option
         fmt::print(out, "  outcome           {}\n", ShiftOutcome(*shift));
     }
     fmt::print(out, "  saves written     {}\n", game.SavesWritten());
+    fmt::print(out, "  saves failed      {}{}\n", game.SavesFailed(),
+               game.SaveLost() ? " (the save stopped being written: see above)" : "");
+    if (figures.commits && figures.commits->Count() > 0)
+        fmt::print(out, "  save commits: {}, median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
+                   figures.commits->Count(), figures.commits->Median(), figures.commits->P99(),
+                   figures.commits->Max());
     if (figures.simulation)
         fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
                    figures.simulation->Median(), figures.simulation->P99(), figures.simulation->Max());

@@ -5,6 +5,7 @@
 #include "app/FrameStats.h"
 #include "app/Game.h"
 #include "app/HeadlessRun.h"
+#include "app/ReplayTape.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Joystick.h"
@@ -105,6 +106,8 @@ private:
     void Restart();
     void OnKey(const Engine::KeyEvent& event);
     void OnApplicationPause(bool paused);
+    void TogglePause();
+    void WriteReplay();
     void Simulate(Clock::duration elapsed, double& simulationMs);
     void StepOnce(double& simulationMs);
     void Render(bool captureRequested);
@@ -138,6 +141,7 @@ private:
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
     FrameStats simulationStats;
+    FrameStats commitStats;
     FrameStats renderStats;
 
     std::int64_t frameBound = 0;
@@ -146,6 +150,7 @@ private:
     std::int64_t framesAtTheEnd = 0;
     Clock::duration accumulated{0};
     bool userPaused = false;
+    Engine::Vec2 recordedSize{0};
     bool overlay = false;
     bool screenshotKey = false;
     bool restartRequested = false;
@@ -232,8 +237,9 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
     switch (event.key) {
     case SDLK_F1: SetOverlay(!overlay); break;
     case SDLK_F12: screenshotKey = true; break;
+    case SDLK_F9: WriteReplay(); break;
     case SDLK_p:
-    case SDLK_ESCAPE: userPaused = !userPaused; break;
+    case SDLK_ESCAPE: TogglePause(); break;
     case SDLK_SPACE: game.DropStack(); break;
     case SDLK_r:
         if (shift && shift->Ended())
@@ -243,7 +249,35 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
     }
 }
 
-void WindowedPlay::OnApplicationPause(bool paused) { game.GetScene().SetApplicationPaused(paused); }
+void WindowedPlay::OnApplicationPause(bool paused)
+{
+    if (ReplayTape* tape = game.Tape()) {
+        if (tape->Replaying())
+            return; // the recording's own pauses reach the scene
+        tape->AppPause(paused);
+    }
+    game.GetScene().SetApplicationPaused(paused);
+}
+
+void WindowedPlay::TogglePause()
+{
+    userPaused = !userPaused;
+    if (ReplayTape* tape = game.Tape())
+        tape->UserPause(userPaused);
+}
+
+void WindowedPlay::WriteReplay()
+{
+    ReplayTape* tape = game.Tape();
+    if (!tape)
+        return;
+    const std::string path = fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
+    std::string error;
+    if (!tape->WriteRing(path, error))
+        std::cerr << error << "\n";
+    else
+        std::cerr << "Replay of the last minutes written to " << path << "\n";
+}
 
 void WindowedPlay::SetOverlay(bool on)
 {
@@ -255,12 +289,26 @@ bool WindowedPlay::AutopilotDrives() const { return static_cast<bool>(autopilot)
 
 void WindowedPlay::StepOnce(double& simulationMs)
 {
-    if (joystick && !AutopilotDrives())
+    ReplayTape* tape = game.Tape();
+    if (tape && !tape->Replaying()) {
+        const Engine::Vec2 size = window.SizeInPoints();
+        if (size != recordedSize) {
+            recordedSize = size;
+            tape->ViewSize(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
+        }
+    }
+    if (joystick && !AutopilotDrives() && !(tape && tape->Replaying())) {
         input.ApplyTo(*joystick);
+        if (tape)
+            tape->Stick(input.Direction());
+    }
     const auto before = Clock::now();
     game.Step(kStep);
-    const double ms = Milliseconds(Clock::now() - before);
+    const auto after = Clock::now();
+    const double ms = Milliseconds(after - before);
     simulationStats.Add(ms);
+    if (game.Commit().wrote)
+        commitStats.Add(Milliseconds(Clock::now() - after));
     simulationMs += ms;
     ++simulatedFrames;
     ++stepsLastFrame;
@@ -328,7 +376,8 @@ int WindowedPlay::Run()
         window.SwapBuffers();
     }
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats, std::nullopt});
+    PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats, &commitStats,
+                                      std::nullopt});
     return 0;
 }
 
@@ -445,7 +494,7 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
 {
     Engine::Hud::BeginPanel("Pause", {screen.x - 150, 16});
     if (Engine::Hud::BigButton(userPaused ? "Resume" : "Pause", {118, 48}, kPauseColor))
-        userPaused = !userPaused;
+        TogglePause();
     Engine::Hud::EndPanel();
 
     Engine::Hud::BeginPanel("Drop", {screen.x - 170, screen.y - 110});

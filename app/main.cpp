@@ -1,6 +1,8 @@
 #include "app/Game.h"
 #include "app/GameOptions.h"
 #include "app/HeadlessRun.h"
+#include "app/ReplayTape.h"
+#include "app/ResetSave.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Heap.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -43,33 +45,6 @@ int Check(const App::GameOptions& options)
     return failed == 0 ? 0 : 1;
 }
 
-int Reset(const App::GameOptions& options)
-{
-    std::filesystem::path save = options.savePath.empty() ? Engine::SqlitePreferenceStore::DefaultSavePath()
-                                                          : std::filesystem::path(options.savePath);
-    if (!std::filesystem::exists(save)) {
-        fmt::print("{}: no save to reset; the next game starts fresh.\n", save.string());
-        return 0;
-    }
-    if (!options.yes) {
-        fmt::print("Delete the save {} and start afresh? [y/N] ", save.string());
-        std::string answer;
-        if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
-            fmt::print("Kept the save.\n");
-            return 1;
-        }
-    }
-    std::error_code error;
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(save.string() + suffix, error);
-    if (std::filesystem::exists(save)) {
-        fmt::print(stderr, "{}: cannot remove the save ({}).\n", save.string(), error.message());
-        return 1;
-    }
-    fmt::print("Removed {}; the next game starts fresh.\n", save.string());
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,7 +56,10 @@ int main(int argc, char** argv)
     if (options.command == App::ECommand::Check)
         return Check(options);
     if (options.command == App::ECommand::Reset)
-        return Reset(options);
+        return App::ResetSave(options, std::cin, std::cout, std::cerr);
+    std::optional<App::Replay::Recording> recording;
+    if (auto exitCode = App::PrepareReplay(options, recording, std::cerr))
+        return *exitCode;
 
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
@@ -91,6 +69,8 @@ int main(int argc, char** argv)
     }
 
     App::Game game(options);
+    if (recording)
+        game.PlayOnSave(recording->header.save);
     std::string error;
     try {
         if (!game.Start(error)) {
@@ -106,12 +86,21 @@ int main(int argc, char** argv)
     if (options.autoplay && !App::EnableAutopilot(game))
         std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
 
+    if (auto exitCode = App::AttachTape(game, options, std::move(recording), windowed, std::cout, std::cerr))
+        return *exitCode;
+
     try {
-        if (windowed)
-            return App::RunWindowed(game, options);
-        return App::RunHeadless(game, options, std::cout, std::cerr);
+        const int exitCode = windowed ? App::RunWindowed(game, options)
+                                      : App::RunHeadless(game, options, std::cout, std::cerr);
+        return game.Tape() ? game.Tape()->Finish(game, exitCode) : exitCode;
     } catch (const std::exception& e) {
         std::cerr << "The game stopped: " << e.what() << "\n";
+        if (const App::ReplayTape* tape = game.Tape(); tape && !tape->CrashPath().empty()) {
+            if (tape->WriteRing(tape->CrashPath(), error))
+                std::cerr << "The replay of its last minutes is in " << tape->CrashPath() << "\n";
+            else
+                std::cerr << error << "\n";
+        }
         return 3;
     }
 }

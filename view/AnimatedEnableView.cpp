@@ -7,8 +7,11 @@
 
 namespace View {
 
+// A repeated initialization starts over: the earlier subscription goes, and the holder's state is snapped.
 void AnimatedEnableView::OnInitialized()
 {
+    Unsubscribe();
+    initialized = false;
     currentValue = true;
     targetValue = true;
     if (baseViewModel->GetObservable(propertyID, enabledProperty)) {
@@ -51,6 +54,9 @@ void AnimatedEnableView::OnEnabledChanged(bool newValue)
     const float scale = newValue ? 1.0f : 0.0f;
 
     if (!initialized) {
+        // A show or hide still running from an earlier initialization would undo the snap.
+        if (Engine::Sequence* running = sequence.Get())
+            running->Kill();
         node->SetLocalScale(Engine::Vec3(scale));
         transitionInProgress = false;
         targetValue = newValue;

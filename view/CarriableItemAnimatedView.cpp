@@ -38,8 +38,12 @@ Engine::Vec3 LocalScaleFor(const Engine::Node& node, float worldScale)
 
 } // namespace
 
+// A repeated initialization rebinds: the earlier subscription goes first. The present slot is shown again only
+// when the holder is not the one already shown, since showing it again would report an instant move twice.
 void CarriableItemAnimatedView::OnInitialized()
 {
+    const auto* shown = initialized ? newSlotProperty : nullptr;
+    Unsubscribe();
     ViewModel::Abstract::AViewModelBase& vm = *baseViewModel;
     placedCommand = vm.GetCommand(placedCommandID);
     displacedCommand = vm.GetCommandWithArguments(displacedCommandID);
@@ -50,7 +54,8 @@ void CarriableItemAnimatedView::OnInitialized()
     if (vm.GetObservable(newSlotPropertyID, newSlotProperty)) {
         if (newSlotProperty) {
             newSlotProperty->OnValueChanged().Add<&CarriableItemAnimatedView::OnSlotChanged>(this);
-            OnSlotChanged(newSlotProperty->Value());
+            if (newSlotProperty != shown)
+                OnSlotChanged(newSlotProperty->Value());
         }
     } else {
         LogNotObtained(newSlotPropertyID);

@@ -10,8 +10,14 @@ namespace ViewModel {
 using Model::ItemCarrying::CarryableItem;
 using Model::ItemCarrying::ISlot;
 
+// Initialized already: the base reports it and the views hear it again, but the holders, the subscription to
+// the item and the published keys stay; new holders would free what the views still use.
 void CarriableItemVM::Initialize()
 {
+    if (Initialized()) {
+        AViewModelBase::Initialize();
+        return;
+    }
     lastSlot = FreshHolder(spareLastSlot);
     newSlot = FreshHolder(spareNewSlot);
 

@@ -7,8 +7,13 @@
 
 namespace ViewModel {
 
+// Initialized already: the base reports it and the views hear it again; the key stays published once.
 void ItemCarrierVM::Initialize()
 {
+    if (Initialized()) {
+        AViewModelBase::Initialize();
+        return;
+    }
     Model::ItemCarrying::ItemCarrier* carrier = itemCarrier.Get();
     carriesItems = carrier ? carrier->CarriesItems() : nullptr;
     PublishObservable(std::string(kCarriesItemsKey),

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,15 @@ FileLock FileLock::TryAcquire(const std::filesystem::path& path, int& error)
         return {};
     }
     return FileLock(fd);
+}
+
+bool FileLock::Names(const std::filesystem::path& path) const
+{
+    struct stat held {};
+    struct stat named {};
+    if (descriptor < 0 || ::fstat(descriptor, &held) != 0 || ::stat(path.c_str(), &named) != 0)
+        return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 FileLock::~FileLock()

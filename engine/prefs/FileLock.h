@@ -24,6 +24,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool Held() const { return descriptor >= 0; }
+    // Whether `path` still names the file this lock holds (not removed, not replaced by another file).
+    bool Names(const std::filesystem::path& path) const;
 
 private:
     explicit FileLock(int descriptor) : descriptor(descriptor) {}

@@ -9,6 +9,13 @@ namespace Engine {
 // kind, reads as the default (0, 0.0 or empty text unless the caller gives another).
 class IPreferenceStore {
 public:
+    // What a Commit did: `wrote` when changes reached the file; `failed` when there were changes and they did not
+    // (the store has stopped saving, see the store's own notes).
+    struct CommitResult {
+        bool wrote = false;
+        bool failed = false;
+    };
+
     virtual ~IPreferenceStore() = default;
 
     virtual bool HasKey(std::string_view key) const = 0;
@@ -20,6 +27,12 @@ public:
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
+
+    // Makes every set and delete since the last commit durable together, as one change. Call it once after each
+    // frame (or after an action outside the frame loop), so that the file only ever holds states the world
+    // passed through at a frame's end. Reads see the writes before their commit. A store that keeps nothing
+    // beyond the process commits nothing.
+    virtual CommitResult Commit() { return {}; }
 };
 
 } // namespace Engine

@@ -7,10 +7,17 @@
 #include <sqlite3.h>
 
 #include <pwd.h>
+#include <signal.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -56,16 +63,6 @@ constexpr std::string_view kInUse = "another process is using it. Close the othe
 constexpr std::string_view kNotWritable = "it cannot be written. Give the game write access to it or choose "
                                           "another save file.";
 
-class ResetOnExit {
-public:
-    explicit ResetOnExit(SQLite::Statement& statement) : statement(statement) {}
-    ~ResetOnExit() { statement.tryReset(); }
-    ResetOnExit(const ResetOnExit&) = delete;
-    ResetOnExit& operator=(const ResetOnExit&) = delete;
-
-private:
-    SQLite::Statement& statement;
-};
 
 std::string CannotOpen(const std::filesystem::path& path, std::string_view reason)
 {
@@ -138,18 +135,124 @@ std::string LocalTimestamp()
     return text;
 }
 
-// A database that holds tables but not ours belongs to someone else; adding ours would change their file.
-bool BelongsToAnotherProgram(SQLite::Database& database)
+constexpr std::string_view kDamaged = "it is damaged. It was left untouched; move it away to start with a fresh save.";
+constexpr std::string_view kAnotherProgram =
+    "it is a database of another program. It was left untouched; choose another save file.";
+
+constexpr const char* kCreatePreferences =
+    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kCreateRecords =
+    "CREATE TABLE IF NOT EXISTS records (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID";
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count)
 {
-    SQLite::Statement tables(database, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    bool anyTable = false;
-    while (tables.executeStep()) {
-        if (tables.getColumn(0).getString() == "preferences")
-            return false;
-        anyTable = true;
-    }
-    return anyTable;
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
 }
+
+// What the file's own bytes say, read before SQLite opens it: SQLite reads the missing end of a file cut short as
+// zeros without a word, and would take a stranger's file in before we could look at its marks.
+enum class EHeader { Fresh, Sqlite, NotADatabase, Damaged, AnotherProgram };
+
+EHeader ReadHeader(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0)
+        return EHeader::Fresh; // missing or empty; SQLite reads its log, if there is one
+    unsigned char header[100] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return EHeader::Sqlite; // SQLite says why
+    const std::size_t read = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    constexpr char kMagic[] = "SQLite format 3";
+    if (read < sizeof kMagic || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return EHeader::NotADatabase;
+    if (read < sizeof header)
+        return EHeader::Damaged;
+    std::uint32_t pageSize = BigEndian(header + 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0)
+        return EHeader::Damaged;
+    // The page count in the header counts only when it was written with the change counter beside it.
+    const std::uint32_t pages = BigEndian(header + 28, 4);
+    if (pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4) &&
+        size < static_cast<std::uintmax_t>(pages) * pageSize)
+        return EHeader::Damaged;
+    const std::uint32_t applicationId = BigEndian(header + 68, 4);
+    if (applicationId != 0 && applicationId != static_cast<std::uint32_t>(SqlitePreferenceStore::kApplicationId))
+        return EHeader::AnotherProgram;
+    return EHeader::Sqlite;
+}
+
+struct Column {
+    std::string name, type;
+    int notNull, primaryKey;
+    bool operator==(const Column&) const = default;
+};
+
+std::vector<Column> ColumnsOf(SQLite::Database& database, const std::string& table)
+{
+    SQLite::Statement info(database, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+    info.bind(1, table);
+    std::vector<Column> columns;
+    while (info.executeStep())
+        columns.push_back({info.getColumn(0).getString(), info.getColumn(1).getString(), info.getColumn(2).getInt(),
+                           info.getColumn(3).getInt()});
+    return columns;
+}
+
+// Exactly the game's tables and nothing else (no index, view or trigger, no other column), or no table at all.
+bool HasTheGamesLayout(SQLite::Database& database)
+{
+    const std::vector<Column> preferences = {
+        {"key", "TEXT", 1, 1}, {"kind", "INTEGER", 1, 0}, {"value", "", 0, 0}};
+    const std::vector<Column> records = {{"name", "TEXT", 1, 1}, {"value", "INTEGER", 1, 0}};
+    SQLite::Statement objects(database, "SELECT type, name FROM sqlite_master");
+    bool hasPreferences = false;
+    bool any = false;
+    while (objects.executeStep()) {
+        any = true;
+        const std::string type = objects.getColumn(0).getString();
+        const std::string name = objects.getColumn(1).getString();
+        if (type != "table")
+            return false;
+        if (name == "preferences" && ColumnsOf(database, name) == preferences)
+            hasPreferences = true;
+        else if (name != "records" || ColumnsOf(database, name) != records)
+            return false;
+    }
+    return !any || hasPreferences;
+}
+
+// Reading a database in WAL mode makes an empty log beside it when there is none; a file that is refused is left
+// as it was found, so the empty log goes again once the connection has closed (the guard outlives it).
+class StrayLogGuard {
+public:
+    explicit StrayLogGuard(const std::filesystem::path& database)
+        : log(database.string() + "-wal"), existed(std::filesystem::exists(log, ignored))
+    {
+    }
+    ~StrayLogGuard()
+    {
+        if (!kept && !existed && std::filesystem::exists(log, ignored) && std::filesystem::file_size(log, ignored) == 0)
+            std::filesystem::remove(log, ignored);
+    }
+    StrayLogGuard(const StrayLogGuard&) = delete;
+    StrayLogGuard& operator=(const StrayLogGuard&) = delete;
+
+    void Keep() { kept = true; }
+
+private:
+    std::error_code ignored;
+    std::filesystem::path log;
+    bool existed;
+    bool kept = false;
+};
 
 } // namespace
 
@@ -184,21 +287,35 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
                       EOpenFailure::Other);
     }
 
+    switch (ReadHeader(path)) {
+    case EHeader::NotADatabase:
+        return Failed(path, "it is not a database. It was left untouched; move it away or choose another save file.",
+                      EOpenFailure::NotADatabase);
+    case EHeader::Damaged: return Failed(path, kDamaged, EOpenFailure::Damaged);
+    case EHeader::AnotherProgram: return Failed(path, kAnotherProgram, EOpenFailure::Other);
+    case EHeader::Fresh:
+    case EHeader::Sqlite: break;
+    }
+
+    StrayLogGuard strayLog(path);
     try {
         SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0, kVfs);
+        // Closing the last connection would otherwise copy a stranger's log into their file.
+        sqlite3_db_config(database.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_handler(database.getHandle(), &OnBusy, nullptr);
         if (sqlite3_db_readonly(database.getHandle(), "main") == 1)
-            return Failed(path, "it cannot be written. Give the game write access to it or choose another save file.",
-                          EOpenFailure::NotWritable);
-        // The first statement that reads the file: a stranger's file fails here, before anything is written.
-        if (BelongsToAnotherProgram(database))
-            return Failed(path, "it is a database of another program. It was left untouched; choose another save file.",
-                          EOpenFailure::Other);
-        // A truncated file still opens and reads its first pages; what was cut off would read as missing and
-        // be written over.
+            return Failed(path, kNotWritable, EOpenFailure::NotWritable);
+        // The first statements that read the file, before anything is written: the mark (which the log may
+        // hold), then the layout.
+        const int applicationId = database.execAndGet("PRAGMA application_id").getInt();
+        const bool ours = applicationId == kApplicationId;
+        if (!ours && applicationId != 0)
+            return Failed(path, kAnotherProgram, EOpenFailure::Other);
+        if (!HasTheGamesLayout(database))
+            return ours ? Failed(path, kDamaged, EOpenFailure::Damaged)
+                        : Failed(path, kAnotherProgram, EOpenFailure::Other);
         if (const std::string check = database.execAndGet("PRAGMA quick_check(1)").getString(); check != "ok")
-            return Failed(path, "it is damaged. It was left untouched; move it away to start with a fresh save.",
-                          EOpenFailure::Damaged);
+            return Failed(path, kDamaged, EOpenFailure::Damaged);
         const std::string mode = database.execAndGet("PRAGMA journal_mode = WAL").getString();
         if (mode != "wal")
             return Failed(path,
@@ -206,15 +323,22 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
                                       "local disk.",
                                       mode),
                           EOpenFailure::Other);
-        database.exec("PRAGMA synchronous = NORMAL");
+        // Commits never wait for the disk: a killed process loses nothing the kernel holds, and the flushing is
+        // the checkpointer's, whose connection syncs the log before it copies it into the database and the
+        // database after (synchronous NORMAL), so a power cut costs at most the commits since the last checkpoint
+        // and never the file's consistency. Otherwise the first commit after every restart of the log would sync
+        // the log, and the folder once, on the game's thread: milliseconds each.
+        database.exec("PRAGMA synchronous = OFF");
         // Takes the write lock now, so that a program writing the file is reported here and not at the first
         // save.
         database.exec("BEGIN IMMEDIATE");
-        database.exec("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT "
-                      "NULL, value) WITHOUT ROWID");
-        database.exec("CREATE TABLE IF NOT EXISTS records (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
-                      "WITHOUT ROWID");
+        database.exec(kCreatePreferences);
+        database.exec(kCreateRecords);
+        if (!ours)
+            database.exec(fmt::format("PRAGMA application_id = {}", kApplicationId));
         database.exec("COMMIT");
+        strayLog.Keep();
+        sqlite3_db_config(database.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
         SQLite::Database checkpointerConnection(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs, kVfs);
         checkpointerConnection.exec("PRAGMA synchronous = NORMAL");
@@ -272,11 +396,12 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path filePath, Fil
     : path(std::move(filePath)),
       lock(std::move(heldLock)),
       database(std::move(openDatabase)),
+      begin(database, "BEGIN IMMEDIATE"),
+      commit(database, "COMMIT"),
       upsert(database, "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
                        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
       deleteKey(database, "DELETE FROM preferences WHERE key = ?1"),
       deleteAll(database, "DELETE FROM preferences"),
-      listKeys(database, "SELECT key FROM preferences ORDER BY key"),
       upsertRecord(database, "INSERT INTO records (name, value) VALUES (?1, ?2) "
                              "ON CONFLICT (name) DO UPDATE SET value = excluded.value"),
       checkpointer(database.getHandle(), std::move(checkpointerConnection), WalCheckpointer::Settings{})
@@ -284,6 +409,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path filePath, Fil
     ReadAll();
 }
 
+// Changes not yet committed are dropped, as a kill would drop them: the file keeps the last frame's end.
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
 void SqlitePreferenceStore::ReportFailure(std::string_view action, std::string_view key,
@@ -304,6 +430,31 @@ void SqlitePreferenceStore::ReportCheckpointFailure()
 namespace {
 
 constexpr int kValueTypes[] = {SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT};
+// Enough for the changes of any frame of play without allocating; more only grows the list.
+constexpr std::size_t kChangesReserved = 1024;
+
+// A statement that failed half-way is reset, so that the next commit can run it again.
+template <std::size_t N>
+class ResetAll {
+public:
+    explicit ResetAll(std::array<SQLite::Statement*, N> statements) : statements(statements) {}
+    ~ResetAll()
+    {
+        for (SQLite::Statement* statement : statements)
+            statement->tryReset();
+    }
+    ResetAll(const ResetAll&) = delete;
+    ResetAll& operator=(const ResetAll&) = delete;
+
+private:
+    std::array<SQLite::Statement*, N> statements;
+};
+
+void Run(SQLite::Statement& statement)
+{
+    statement.exec();
+    statement.reset();
+}
 
 } // namespace
 
@@ -325,7 +476,8 @@ void SqlitePreferenceStore::ReadAll()
     }
     SQLite::Statement allRecords(database, "SELECT name, value FROM records");
     while (allRecords.executeStep())
-        records.insert_or_assign(allRecords.getColumn(0).getString(), allRecords.getColumn(1).getInt64());
+        records.insert_or_assign(allRecords.getColumn(0).getString(),
+                                 StoredRecord{allRecords.getColumn(1).getInt64(), false});
     // Keys a running game writes for the first time (a slot filled for the first time) take ready entries.
     constexpr std::size_t kSpareEntries = 64;
     entries.reserve(entries.size() + kSpareEntries);
@@ -336,6 +488,8 @@ void SqlitePreferenceStore::ReadAll()
         node.mapped().text.reserve(256);
         spareEntries.push_back(std::move(node));
     }
+    changed.reserve(kChangesReserved);
+    changedRecords.reserve(16);
 }
 
 // The kind column and the value's own type agree in every row the store writes; a row where either differs was
@@ -351,6 +505,21 @@ const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Held(std::string_view
     return found != entries.end() && found->second.held && HoldsKind(found->second, kind) ? &found->second : nullptr;
 }
 
+namespace {
+
+// A value that no entry of its kind can hold, which only an edited or damaged save has: an int beyond 32 bits,
+// a float that is not finite or beyond a float's range. Empty when the value is fine.
+std::string OutOfRange(const SqlitePreferenceStore::EntryView& entry, int kind)
+{
+    if (kind == 0 && (entry.integer < std::numeric_limits<int>::min() || entry.integer > std::numeric_limits<int>::max()))
+        return fmt::format("{}, which is beyond the range of an int", entry.integer);
+    if (kind == 1 && !(std::isfinite(entry.real) && std::fabs(entry.real) <= std::numeric_limits<float>::max()))
+        return fmt::format("{}, which is not a finite float", entry.real);
+    return {};
+}
+
+} // namespace
+
 template <class T>
 const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Find(std::string_view key, EKind kind,
                                                                 const T& defaultValue) const
@@ -359,12 +528,16 @@ const SqlitePreferenceStore::Entry* SqlitePreferenceStore::Find(std::string_view
     if (found == entries.end() || !found->second.held)
         return nullptr;
     const Entry& entry = found->second;
-    if (HoldsKind(entry, kind))
+    std::string held;
+    if (!HoldsKind(entry, kind))
+        held = fmt::format("{} where {} is expected", entry.kind != kind ? KindName(entry.kind) : ValueTypeName(entry.valueType),
+                           KindName(kind));
+    else
+        held = OutOfRange({entry.integer, entry.real}, kind);
+    if (held.empty())
         return &entry;
-    const char* held = entry.kind != kind ? KindName(entry.kind) : ValueTypeName(entry.valueType);
-    Log::Error(fmt::format("[SqlitePreferenceStore] The entry \"{}\" in the save file \"{}\" holds {} where {} is "
-                           "expected; it reads as {}",
-                           key, path.string(), held, KindName(kind), Quoted(defaultValue)));
+    Log::Error(fmt::format("[SqlitePreferenceStore] The entry \"{}\" in the save file \"{}\" holds {}; it reads as {}",
+                           key, path.string(), held, Quoted(defaultValue)));
     return nullptr;
 }
 
@@ -392,48 +565,41 @@ std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_v
     return entry ? entry->text : std::string(defaultValue);
 }
 
-template <class Bind>
-void SqlitePreferenceStore::Upsert(std::string_view key, Bind&& bindValue, Entry& written)
+SqlitePreferenceStore::Entries::value_type& SqlitePreferenceStore::Write(std::string_view key)
 {
-    ResetOnExit reset(upsert);
-    try {
-        keyBuffer.assign(key);
-        upsert.bindNoCopy(1, keyBuffer);
-        upsert.bind(2, written.kind);
-        bindValue(upsert);
-        upsert.exec(); // autocommit: its own transaction, committed when this returns
-        if (const auto found = entries.find(key); found != entries.end()) {
-            Entry& entry = found->second;
-            entry.held = true;
-            entry.kind = written.kind;
-            entry.valueType = written.valueType;
-            entry.integer = written.integer;
-            entry.real = written.real;
-            entry.text.assign(written.text);
-        } else if (!spareEntries.empty()) {
-            Entries::node_type node = std::move(spareEntries.back());
-            spareEntries.pop_back();
-            node.key().assign(key);
-            node.mapped() = written;
-            entries.insert(std::move(node));
-        } else {
-            entries.emplace(keyBuffer, written);
-        }
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("save", key, error);
+    if (const auto found = entries.find(key); found != entries.end())
+        return *found;
+    if (!spareEntries.empty()) {
+        Entries::node_type node = std::move(spareEntries.back());
+        spareEntries.pop_back();
+        node.key().assign(key);
+        node.mapped().text.clear();
+        node.mapped().dirty = false;
+        return *entries.insert(std::move(node)).position;
     }
-    ReportCheckpointFailure();
+    return *entries.emplace(std::string(key), Entry{}).first;
+}
+
+void SqlitePreferenceStore::MarkChanged(Entries::value_type& entry)
+{
+    if (entry.second.dirty)
+        return;
+    entry.second.dirty = true;
+    changed.push_back(&entry);
 }
 
 void SqlitePreferenceStore::SetInt(std::string_view key, int value)
 {
     if (const Entry* held = Held(key, KindInt); held && held->integer == value)
         return;
-    pending.kind = KindInt;
-    pending.valueType = SQLITE_INTEGER;
-    pending.integer = value;
-    pending.text.clear();
-    Upsert(key, [value](SQLite::Statement& statement) { statement.bind(3, value); }, pending);
+    auto& written = Write(key);
+    Entry& entry = written.second;
+    entry.held = true;
+    entry.kind = KindInt;
+    entry.valueType = SQLITE_INTEGER;
+    entry.integer = value;
+    entry.text.clear();
+    MarkChanged(written);
 }
 
 void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
@@ -442,84 +608,156 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
     const double real = value;
     if (const Entry* held = Held(key, KindFloat); held && held->real == real)
         return;
-    pending.kind = KindFloat;
-    pending.valueType = SQLITE_FLOAT;
-    pending.real = real;
-    pending.text.clear();
-    Upsert(key, [real](SQLite::Statement& statement) { statement.bind(3, real); }, pending);
+    auto& written = Write(key);
+    Entry& entry = written.second;
+    entry.held = true;
+    entry.kind = KindFloat;
+    entry.valueType = SQLITE_FLOAT;
+    entry.real = real;
+    entry.text.clear();
+    MarkChanged(written);
 }
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value)
 {
     if (const Entry* held = Held(key, KindText); held && held->text == value)
         return;
-    pending.kind = KindText;
-    pending.valueType = SQLITE_TEXT;
-    pending.text.assign(value);
-    Upsert(key, [this](SQLite::Statement& statement) { statement.bindNoCopy(3, pending.text); }, pending);
+    auto& written = Write(key);
+    Entry& entry = written.second;
+    entry.held = true;
+    entry.kind = KindText;
+    entry.valueType = SQLITE_TEXT;
+    entry.text.assign(value);
+    MarkChanged(written);
 }
 
 void SqlitePreferenceStore::DeleteKey(std::string_view key)
 {
-    ResetOnExit reset(deleteKey);
-    try {
-        keyBuffer.assign(key);
-        deleteKey.bindNoCopy(1, keyBuffer);
-        deleteKey.exec();
-        if (const auto found = entries.find(key); found != entries.end())
-            found->second.held = false;
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("delete", key, error);
-    }
-    ReportCheckpointFailure();
+    const auto found = entries.find(key);
+    if (found == entries.end() || !found->second.held)
+        return;
+    found->second.held = false;
+    MarkChanged(*found);
 }
 
 void SqlitePreferenceStore::DeleteAll()
 {
-    ResetOnExit reset(deleteAll);
-    try {
-        deleteAll.exec();
-        entries.clear();
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("delete", "*", error);
+    for (auto& [key, entry] : entries)
+        entry.held = entry.dirty = false;
+    changed.clear();
+    deleteAllPending = true;
+}
+
+void SqlitePreferenceStore::WriteChanges()
+{
+    ResetAll<6> reset({&begin, &commit, &upsert, &deleteKey, &deleteAll, &upsertRecord});
+    Run(begin);
+    if (deleteAllPending)
+        Run(deleteAll);
+    for (Entries::value_type* changedEntry : changed) {
+        const Entry& entry = changedEntry->second;
+        if (!entry.held) {
+            deleteKey.bindNoCopy(1, changedEntry->first);
+            Run(deleteKey);
+            continue;
+        }
+        upsert.bindNoCopy(1, changedEntry->first);
+        upsert.bind(2, entry.kind);
+        if (entry.kind == KindInt)
+            upsert.bind(3, entry.integer);
+        else if (entry.kind == KindFloat)
+            upsert.bind(3, entry.real);
+        else
+            upsert.bindNoCopy(3, entry.text);
+        Run(upsert);
     }
+    for (Records::value_type* record : changedRecords) {
+        upsertRecord.bindNoCopy(1, record->first);
+        upsertRecord.bind(2, record->second.value);
+        Run(upsertRecord);
+    }
+    Run(commit);
+}
+
+bool SqlitePreferenceStore::FileReplaced() const { return !lock.Names(path); }
+
+void SqlitePreferenceStore::StopSaving(std::string reason)
+{
+    saveFailure = std::move(reason);
+    Log::Error(fmt::format("[SqlitePreferenceStore] The world is no longer being saved: the save file \"{}\" could "
+                           "not be written ({}). It keeps the world as the last good save left it; play goes on "
+                           "without saving. Free space or check the disk, then start the game again.",
+                           path.string(), saveFailure));
+}
+
+SqlitePreferenceStore::CommitResult SqlitePreferenceStore::Commit()
+{
+    if (changed.empty() && changedRecords.empty() && !deleteAllPending)
+        return {};
+    const auto clear = [this] {
+        for (Entries::value_type* entry : changed)
+            entry->second.dirty = false;
+        changed.clear();
+        for (Records::value_type* record : changedRecords)
+            record->second.dirty = false;
+        changedRecords.clear();
+        deleteAllPending = false;
+    };
+    if (!saveFailure.empty()) {
+        clear();
+        return {false, true};
+    }
+    if (FileReplaced()) {
+        StopSaving("the file was removed or replaced by another");
+        clear();
+        return {false, true};
+    }
+    try {
+        WriteChanges();
+    } catch (const SQLite::Exception& error) {
+        // A failed COMMIT may leave the transaction open; rolling back keeps the file at the last commit.
+        if (sqlite3_get_autocommit(database.getHandle()) == 0)
+            sqlite3_exec(database.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        StopSaving(error.what());
+        clear();
+        return {false, true};
+    }
+    clear();
+    ++commits;
     ReportCheckpointFailure();
+    if (killAfterCommit != 0 && commits == killAfterCommit)
+        ::kill(::getpid(), SIGKILL);
+    return {true, false};
 }
 
 std::vector<std::string> SqlitePreferenceStore::Keys() const
 {
-    ResetOnExit reset(listKeys);
     std::vector<std::string> keys;
-    try {
-        while (listKeys.executeStep())
-            keys.push_back(listKeys.getColumn(0).getString());
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("list", "*", error);
-    }
+    for (const auto& [key, entry] : entries)
+        if (entry.held)
+            keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 
 std::optional<std::int64_t> SqlitePreferenceStore::Record(std::string_view name) const
 {
     const auto found = records.find(name);
-    return found == records.end() ? std::nullopt : std::optional<std::int64_t>(found->second);
+    return found == records.end() ? std::nullopt : std::optional<std::int64_t>(found->second.value);
 }
 
 void SqlitePreferenceStore::SetRecord(std::string_view name, std::int64_t value)
 {
-    if (const auto found = records.find(name); found != records.end() && found->second == value)
+    auto found = records.find(name);
+    if (found != records.end() && found->second.value == value)
         return;
-    ResetOnExit reset(upsertRecord);
-    try {
-        keyBuffer.assign(name);
-        upsertRecord.bindNoCopy(1, keyBuffer);
-        upsertRecord.bind(2, value);
-        upsertRecord.exec();
-        records.insert_or_assign(std::string(name), value);
-    } catch (const SQLite::Exception& error) {
-        ReportFailure("save the record", name, error);
+    if (found == records.end())
+        found = records.emplace(std::string(name), StoredRecord{value, false}).first;
+    found->second.value = value;
+    if (!found->second.dirty) {
+        found->second.dirty = true;
+        changedRecords.push_back(&*found);
     }
-    ReportCheckpointFailure();
 }
 
 } // namespace Engine

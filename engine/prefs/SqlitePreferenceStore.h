@@ -21,16 +21,22 @@
 
 namespace Engine {
 
-// The preference store in one SQLite file. Every set and delete is its own committed transaction in the
-// WAL (synchronous NORMAL), so a change survives the process being killed the moment the call returns.
-// Copying the log back into the database runs on a thread of its own (WalCheckpointer), never inside a save.
+// The preference store in one SQLite file (WAL; commits do not sync, checkpoints do). Sets and deletes change the store's copy in
+// memory at once and reach the file together at the next Commit, in one transaction: the game commits after every
+// frame, so a killed game loses at most its last frame and the file only ever holds states the world passed
+// through. Copying the log back into the database runs on a thread of its own (WalCheckpointer), never inside a
+// commit.
 // While the store is open, an advisory lock (flock) on the save file keeps a second store, in this process or
 // another copy of the game, from opening it, and SQLite's exclusive unix VFS keeps other programs out.
-// A write that fails (disk full, file gone) is written to the error log and the game goes on; so is a read of an
-// entry that holds another kind than the one asked for (an edited or damaged save), which reads as the default.
-// Every entry is read once, when the store opens, and kept in memory beside the file: reads never touch the
-// database, and a set that writes what the entry already holds commits nothing (restoring a level writes back
-// most of what it read). The copy changes only once the file has.
+// Open checks a file's layout before it changes anything in it: the game's files are marked with an application
+// id; any other program's database is refused untouched, and so is a damaged one (cut short, or failing SQLite's
+// quick check).
+// The first commit that fails (disk full, I/O error, the file removed or replaced) stops the saving for good: it
+// is reported once, the file keeps what the last good commit left in it, and play goes on in memory. An entry that
+// holds another kind than the one asked for, or a value no entry of that kind can hold (an int beyond 32 bits, a
+// float that is not finite), is reported with its key and reads as the default.
+// Every entry is read once, when the store opens: reads never touch the database, and a set that writes what the
+// entry already holds changes nothing (restoring a level writes back most of what it read).
 // Not thread-safe: use a store from one thread. Its checkpoint thread touches only a connection of its own.
 class SqlitePreferenceStore final : public IPreferenceStore, public IRecordStore {
 public:
@@ -76,6 +82,20 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
+    // One transaction; under a millisecond for a frame's few changes. After a failure, returns failed for every
+    // frame that changed something, and writes nothing.
+    CommitResult Commit() override;
+
+    // Why the store stopped saving; empty while it saves.
+    const std::string& SaveFailure() const { return saveFailure; }
+    // Commits that wrote, since the store opened.
+    std::uint64_t Commits() const { return commits; }
+    // A test hook for crash tests: the process kills itself with SIGKILL right after its commit number `commit`
+    // (counting from 1) reaches the file. 0 turns it off.
+    void KillAfterCommit(std::uint64_t commit) { killAfterCommit = commit; }
+
+    // The application id that marks the game's files (SQLite's header field, offset 68).
+    static constexpr std::int32_t kApplicationId = 0x47726B70;
 
     // In key order; for tools that inspect a save.
     std::vector<std::string> Keys() const;
@@ -85,6 +105,12 @@ public:
     void SetRecord(std::string_view name, std::int64_t value) override;
 
     const std::filesystem::path& Path() const { return path; }
+
+    // The numbers of an entry, for range checks.
+    struct EntryView {
+        std::int64_t integer = 0;
+        double real = 0;
+    };
 
 private:
     enum EKind : int { KindInt = 0, KindFloat = 1, KindText = 2 };
@@ -102,6 +128,8 @@ private:
         std::string text;
         // A deleted key keeps its entry, so that writing it again reuses the entry's memory instead of allocating.
         bool held = true;
+        // Changed since the last commit: listed in `changed`.
+        bool dirty = false;
     };
     struct KeyHash {
         using is_transparent = void;
@@ -116,9 +144,12 @@ private:
     // reads as.
     template <class T>
     const Entry* Find(std::string_view key, EKind kind, const T& defaultValue) const;
-    // Commits the row, then copies it into `entries`; the caller has filled `written` with the row.
-    template <class Bind>
-    void Upsert(std::string_view key, Bind&& bindValue, Entry& written);
+    // The key's entry, made when missing (from the spares while they last).
+    Entries::value_type& Write(std::string_view key);
+    void MarkChanged(Entries::value_type& entry);
+    void WriteChanges();
+    void StopSaving(std::string reason);
+    bool FileReplaced() const;
     void ReadAll();
     void ReportFailure(std::string_view action, std::string_view key, const std::exception& error) const;
     void ReportCheckpointFailure();
@@ -128,16 +159,27 @@ private:
     FileLock lock;
     SQLite::Database database;
     // Reused across calls; SQLite reads the bound text from them, so binding does not allocate.
-    std::string keyBuffer;
-    Entry pending;
     Entries entries;
     std::vector<Entries::node_type> spareEntries;
+    // Entries and records changed since the last commit; nodes of their maps, which never move.
+    std::vector<Entries::value_type*> changed;
+    struct StoredRecord {
+        std::int64_t value = 0;
+        bool dirty = false;
+    };
+    using Records = std::map<std::string, StoredRecord, std::less<>>;
+    Records records;
+    std::vector<Records::value_type*> changedRecords;
+    bool deleteAllPending = false;
+    std::uint64_t commits = 0;
+    std::uint64_t killAfterCommit = 0;
+    std::string saveFailure;
+    SQLite::Statement begin;
+    SQLite::Statement commit;
     SQLite::Statement upsert;
     SQLite::Statement deleteKey;
     SQLite::Statement deleteAll;
-    mutable SQLite::Statement listKeys;
     SQLite::Statement upsertRecord;
-    std::map<std::string, std::int64_t, std::less<>> records;
     // Declared last so that it stops before the writer's connection closes.
     WalCheckpointer checkpointer;
 };

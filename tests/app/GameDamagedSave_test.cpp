@@ -116,8 +116,10 @@ TEST_F(GameTest, ASaveThatCannotBeUsedIsKeptAndTheGameStillStarts)
         App::Game game(Options());
         std::string error;
         ASSERT_TRUE(game.Start(error)) << error;
-        for (int frame = 0; frame < 120; ++frame)
+        for (int frame = 0; frame < 120; ++frame) {
             game.Step(1.0f / 60.0f);
+            game.Commit();
+        }
 
         EXPECT_EQ(game.Persistent(), c.persistent);
         std::vector<std::string> expected = c.notices;
@@ -162,6 +164,7 @@ TEST_F(GameTest, DamagedEntriesAreReportedByKeyAndFileAndTheRestIsRestored)
     ASSERT_TRUE(game->Start(error)) << error;
     ASSERT_TRUE(game->Persistent());
     game->Step(1.0f / 60.0f);
+    game->Commit();
 
     const std::string file = save.string();
     EXPECT_THAT(
@@ -191,8 +194,10 @@ TEST_F(GameTest, DamagedEntriesAreReportedByKeyAndFileAndTheRestIsRestored)
     EXPECT_EQ(game->Stats().restoredStacks, 1u) << "the readable entry of the list";
 
     log.Clear();
-    for (int frame = 0; frame < 600; ++frame)
+    for (int frame = 0; frame < 600; ++frame) {
         game->Step(1.0f / 60.0f);
+        game->Commit();
+    }
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     game.reset();
     EXPECT_EQ(Entry("grave_0_DataType"), "Model.ItemCarrying.ECarryable") << "what could not be read stays";

@@ -56,7 +56,12 @@ protected:
 
     Engine::Scene& Scene() { return game->GetScene(); }
 
-    void Step() { game->Step(kFrame); }
+    // A frame as the run loops play it: stepped, then committed to the save.
+    void Step()
+    {
+        game->Step(kFrame);
+        game->Commit();
+    }
     // Contacts come from physics steps of 0.02 s, which a single frame of 1/60 s may not hold; two always do.
     void StepPhysics()
     {
@@ -72,7 +77,7 @@ protected:
     void Run(float seconds)
     {
         for (int i = 0, frames = static_cast<int>(std::ceil(seconds / kFrame)); i < frames; ++i)
-            game->Step(kFrame);
+            Step();
     }
 
     // Throws rather than returning null, so that a renamed node fails the test with its path.

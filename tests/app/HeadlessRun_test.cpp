@@ -117,8 +117,10 @@ TEST_P(SameSeedAndSave, GiveTheSameRunFrameForFrame)
         const fs::path earlier = folder.File("earlier.db");
         {
             Autoplayed first(earlier, 3);
-            for (int frame = 0; frame < kFrames / 2; ++frame)
+            for (int frame = 0; frame < kFrames / 2; ++frame) {
                 first->Step(kFrame);
+                first->Commit();
+            }
         }
         fs::copy_file(earlier, a);
         fs::copy_file(earlier, b);
@@ -128,7 +130,9 @@ TEST_P(SameSeedAndSave, GiveTheSameRunFrameForFrame)
     int firstDifference = -1;
     for (int frame = 0; frame < kFrames && firstDifference < 0; ++frame) {
         one->Step(kFrame);
+        one->Commit();
         other->Step(kFrame);
+        other->Commit();
         if (one.Where("Player") != other.Where("Player") || one.Where("Wagon") != other.Where("Wagon") ||
             one->SavesWritten() != other->SavesWritten())
             firstDifference = frame;
@@ -157,11 +161,14 @@ TEST_F(HeadlessRun, RunningAgainOnTheSameSaveRestoresWhatTheFirstRunLeft)
         // Seed and length chosen so that the run leaves something of every kind: rack contents, grave counts
         // and the memorial's corpse, a dropped stack.
         Autoplayed first(save, 5);
-        for (int frame = 0; frame < 2700; ++frame)
+        for (int frame = 0; frame < 2700; ++frame) {
             first->Step(kFrame);
+            first->Commit();
+        }
         // What the gravekeeper carries is not kept; dropped, it is.
         first->DropStack();
         first->Step(kFrame);
+        first->Commit();
         left = Keep(first->GetScene());
     }
     ASSERT_FALSE(left.stacks.empty());

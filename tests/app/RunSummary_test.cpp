@@ -52,7 +52,7 @@ TEST(RunSummary, SummaryNamesTheRunAndGivesRenderTimesOnlyWhenMeasured)
         render.Add(ms);
     simulation.Add(0.5);
     std::ostringstream windowed;
-    App::PrintSummary(windowed, game, options, {"windowed", 3, 0.25, &simulation, &render, std::nullopt});
+    App::PrintSummary(windowed, game, options, {"windowed", 3, 0.25, &simulation, &render, nullptr, std::nullopt});
     EXPECT_THAT(windowed.str(), StartsWith("Gravekeeper windowed run: 3 frames (0.1 s simulated) in 0.25 s, seed 7\n"));
     EXPECT_THAT(windowed.str(),
                 HasSubstr("  simulation frame time: median 0.5000 ms, 99th percentile 0.5000 ms, max 0.5000 ms\n"));

@@ -56,6 +56,7 @@ TEST(StressLevel, EveryYardLoadsWithKeysOfItsOwnAndAGravekeeperOnAutopilot)
     ASSERT_NE(started, nullptr);
     App::Game& game = *started;
     game.Step(1.0f / 60.0f);
+    game.Commit();
 
     const std::vector<std::string> keys = SavedKeys(game.GetScene());
     const std::set<std::string> unique(keys.begin(), keys.end());
@@ -105,6 +106,7 @@ TEST(StressLevel, ZombiesOfEachYardLeaveTheirCorpsesUnderThatYard)
     std::map<std::string, std::size_t> mostSeen;
     for (int frame = 0; frame < 3600 && (mostSeen["Yard0"] == 0 || mostSeen["Yard1"] == 0); ++frame) {
         game.Step(1.0f / 60.0f);
+        game.Commit();
         for (const char* yard : {"Yard0", "Yard1"}) {
             Engine::Node* loose = scene.Find(std::string(yard) + "/LooseItems");
             ASSERT_NE(loose, nullptr) << yard;

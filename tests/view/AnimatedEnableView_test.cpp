@@ -25,7 +25,8 @@ public:
     Model::Observable::ObservableProperty<bool> flag{false};
     void Initialize() override
     {
-        PublishObservable("Flag", &flag);
+        if (!Initialized())
+            PublishObservable("Flag", &flag);
         AViewModelBase::Initialize();
     }
 };
@@ -185,6 +186,47 @@ TEST_F(EnableViewTest, AKeyTheViewModelDoesNotPublishIsReportedAndTheNodeIsLeftA
     vm.flag.SetValue(false);
     Step(0.5f);
     EXPECT_EQ(panel.LocalScale(), Engine::Vec3(0.3f));
+}
+
+// Each initialization used to add one more handler to the holder, and the view's end removed one: a write after
+// the view was destroyed reached freed memory.
+TEST_F(EnableViewTest, ADestroyedViewLeavesNoHandlerHoweverOftenItWasInitialized)
+{
+    Engine::ScopedLogCapture capture;
+    Start(false);
+    vm.Initialize();
+    vm.Initialize();
+    EXPECT_EQ(vm.flag.OnValueChanged().Count(), 1u);
+    scene.DestroyImmediate(view.GetNode());
+    EXPECT_TRUE(vm.flag.OnValueChanged().Empty());
+    vm.flag.SetValue(true);
+    Step(0.5f);
+    EXPECT_EQ(Scale(), 0.0f);
+}
+
+// A show still running from before a re-initialization used to grow the panel back after the snap.
+TEST_F(EnableViewTest, AReinitializationDuringAShowSnapsToTheHoldersStateForGood)
+{
+    Engine::ScopedLogCapture capture;
+    struct Case {
+        bool cleanupFirst;
+        bool holderAtReinitialization;
+    } cases[] = {{true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cleanupFirst << c.holderAtReinitialization);
+        vm.Cleanup();
+        Start(false);
+        vm.flag.SetValue(true);
+        Step(0.1f);
+        if (c.cleanupFirst)
+            vm.Cleanup();
+        vm.flag.SetValue(c.holderAtReinitialization);
+        vm.Initialize();
+        ExpectAtRest(c.holderAtReinitialization);
+        Step(0.5f);
+        ExpectAtRest(c.holderAtReinitialization);
+        EXPECT_EQ(Playing(), 0u);
+    }
 }
 
 TEST(AnimatedEnableViewOnACarrier, PopsUpWhileTheCarrierHoldsItemsAndShrinksWhenItIsEmptied)

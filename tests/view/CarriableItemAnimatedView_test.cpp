@@ -508,3 +508,55 @@ TEST_F(ItemViewTest, ACleanupMidFlightLandsSilentlyAndTheNextUseStartsWithAnAppe
 }
 
 } // namespace
+
+namespace {
+
+// A second Initialize used to replace the holders the view was subscribed to, so the item never flew again and
+// the view's cleanup unsubscribed from freed holders.
+TEST_F(ItemViewTest, ASecondInitializeIsReportedAndTheItemGoesOnFlyingToItsSlots)
+{
+    CarryableItemSlot& a = Slot("A", {0, 0, 0});
+    CarryableItemSlot& b = Slot("B", {0, 2, 5}, true);
+    CarryableItemSlot& c = Slot("C", {4, 0, 0});
+    Presented p = PlacedItemIn(a);
+
+    const std::size_t listeners = p.item->OnCurrentSlotChanged.Count();
+    Engine::ScopedLogCapture capture;
+    p.vm->Initialize();
+    EXPECT_THAT(capture.Errors(),
+                ElementsAre("[ViewModelBase] Initializing a view model that is already initialized: CarriableItemVM"));
+    EXPECT_TRUE(recorder.Take().empty()) << "the slot it already shows is not reported again";
+    EXPECT_EQ(p.item->OnCurrentSlotChanged.Count(), listeners);
+
+    Move(*p.item, b);
+    Step(9);
+    EXPECT_THAT(recorder.Take(), ElementsAre("item slot:none", "A freed:item", "item slot:B", "B accepted:item",
+                                             "A displaced:item", "B placed:item"));
+    EXPECT_EQ(p.Node().Position(), b.GetNode().Position());
+
+    p.vm->Cleanup();
+    p.vm->Initialize();
+    Move(*p.item, c);
+    Step(9);
+    EXPECT_THAT(recorder.Take(), ElementsAre("item slot:none", "B freed:item", "item slot:C", "C accepted:item",
+                                             "C placed:item"));
+}
+
+// However often the view hears the initialization, it holds one subscription to the item's holder, which its
+// cleanup removes.
+TEST_F(ItemViewTest, RepeatedInitializationsLeaveOneSubscriptionThatCleanupRemoves)
+{
+    CarryableItemSlot& a = Slot("A", {0, 0, 0});
+    Presented p = PlacedItemIn(a);
+    Engine::ScopedLogCapture capture;
+    p.vm->Initialize();
+    p.vm->Initialize();
+
+    Model::Observable::IObservableProperty<Model::ItemCarrying::ISlot*>* newSlot = nullptr;
+    ASSERT_TRUE(p.vm->GetObservable("New slot", newSlot));
+    EXPECT_EQ(newSlot->OnValueChanged().Count(), 1u);
+    p.vm->Cleanup();
+    EXPECT_TRUE(newSlot->OnValueChanged().Empty());
+}
+
+} // namespace

@@ -43,10 +43,15 @@ void AViewBase::OnTornDown() {}
 
 void AViewBase::SyncLifetimeWithVM()
 {
+    // A second binding is reported below but adds nothing: the one unbinding must leave no handler behind.
     ViewModel::Abstract::AViewModelBase& vm = *baseViewModel;
-    vm.OnInitialized.Add(Handler<&AViewBase::OnInitialized>());
-    vm.OnCleanedUp.Add(Handler<&AViewBase::OnCleanedUp>());
-    vm.OnTornDown.Add(Handler<&AViewBase::DesyncLifetimeWithVM>());
+    auto bind = [](auto& event, Engine::Delegate<> handler) {
+        if (!event.Contains(handler))
+            event.Add(std::move(handler));
+    };
+    bind(vm.OnInitialized, Handler<&AViewBase::OnInitialized>());
+    bind(vm.OnCleanedUp, Handler<&AViewBase::OnCleanedUp>());
+    bind(vm.OnTornDown, Handler<&AViewBase::DesyncLifetimeWithVM>());
     if (subscriptionsCounter < 0) {
         subscriptionsCounter = 1;
     } else if (++subscriptionsCounter > 1) {

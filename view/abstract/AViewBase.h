@@ -46,8 +46,7 @@ protected:
 
 private:
     std::string_view TypeName() const;
-    // The view's own operation, skipped once the view is destroyed: a second binding leaves a set of handlers
-    // behind that the view's destruction does not remove.
+    // The view's own operation, skipped once the view is destroyed.
     template <void (AViewBase::*Method)()>
     Engine::Delegate<> Handler();
     void LogPropertyNotObtained(const std::string& propertyID) const;

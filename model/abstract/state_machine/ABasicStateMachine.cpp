@@ -3,6 +3,8 @@
 #include "engine/core/Errors.h"
 #include "model/abstract/state_machine/StateTypeName.h"
 
+#include <utility>
+
 namespace Model::Abstract::State_Machine {
 
 using Interfaces::IState;
@@ -38,27 +40,48 @@ void ABasicStateMachine::PerformTransition(const std::shared_ptr<ITransitionEven
                                                 StateTypeName::OfObject(currentState.get()) +
                                                 " IS NOT EQUAL TO TRANSITION FROM STATE " +
                                                 StateTypeName::OfObject(keep->From().get()));
+    // A change a subscriber makes is its own, drained as its own; only this event's change returns to the drain.
+    const bool drained = std::exchange(drainedByCaller, false);
     OnEventFired.Raise(*keep);
+    drainedByCaller = drained;
     // A subscriber may have changed the state; the change starts from wherever it left it.
     PerformTransition(currentState, keep->To());
 }
 
+// The queue is drained by a loop, in the order a drain after every change would give: a change made by the loop
+// returns to it, so any number of queued events costs no stack. A hook that throws leaves the machine idle in
+// the state it reached, with the rest of the queue waiting for the next change.
 void ABasicStateMachine::PerformTransition(std::shared_ptr<IState> previous, std::shared_ptr<IState> next)
 {
+    const bool returnToDrain = std::exchange(drainedByCaller, false);
     transitionInProgress = true;
-    OnCurrentStateChangeStarted.Raise(previous.get(), next.get());
-    if (currentState)
-        currentState->OnStateExited();
-    currentState = next;
-    if (next)
-        next->OnStateEntered();
-    OnCurrentStateChangeFinished.Raise(previous.get(), next.get());
+    try {
+        OnCurrentStateChangeStarted.Raise(previous.get(), next.get());
+        if (currentState)
+            currentState->OnStateExited();
+        currentState = next;
+        if (next)
+            next->OnStateEntered();
+        OnCurrentStateChangeFinished.Raise(previous.get(), next.get());
+    } catch (...) {
+        transitionInProgress = false;
+        throw;
+    }
     transitionInProgress = false;
+    if (returnToDrain)
+        return;
 
-    if (!transitionQueue->empty()) {
+    while (!transitionQueue->empty()) {
         std::shared_ptr<ITransitionEvent> queued = transitionQueue->front();
         transitionQueue->pop();
-        PerformTransition(queued);
+        drainedByCaller = true;
+        try {
+            PerformTransition(queued);
+        } catch (...) {
+            drainedByCaller = false;
+            throw;
+        }
+        drainedByCaller = false;
     }
 }
 

@@ -52,6 +52,8 @@ protected:
 
 private:
     bool transitionInProgress = false;
+    // Set by the drain for the one change it starts, so that change comes back to it instead of draining.
+    bool drainedByCaller = false;
     std::shared_ptr<Interfaces::IState> currentState;
 };
 

@@ -3,12 +3,16 @@
 #include "support/TempFolder.h"
 
 #include <SQLiteCpp/Database.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +56,7 @@ TEST(SqlitePreferenceStore, WritesAndDeletesSurviveReopening)
         store->SetFloat("x", -0.5f);
         store->SetString("gone", "soon");
         store->DeleteKey("gone");
+        EXPECT_EQ(store->Commit().wrote, true);
     }
     auto store = OpenOrFail(folder.File());
     EXPECT_EQ(store->GetInt("dump"), 4);
@@ -69,6 +74,7 @@ TEST(SqlitePreferenceStore, RecordsSurviveReopeningInATableOfTheirOwn)
         store->SetInt("dump", 4);
         store->SetRecord("best", 12);
         store->SetRecord("best", 30);
+        store->Commit();
     }
     {
         auto store = OpenOrFail(folder.File());
@@ -90,9 +96,13 @@ TEST(SqlitePreferenceStore, AWriteSurvivesTheProcessBeingKilled)
         auto result = SqlitePreferenceStore::Open(file);
         if (!result)
             _exit(2);
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 50; ++i) {
             result.store->SetInt("count", i);
+            result.store->Commit();
+        }
         result.store->SetString("last", "written");
+        result.store->Commit();
+        result.store->SetString("last", "never committed");
         kill(getpid(), SIGKILL); // no destructor, no close, no checkpoint
         _exit(3);
     }
@@ -123,23 +133,27 @@ TEST(SqlitePreferenceStore, WritingWhatAnEntryHoldsCommitsNothingAndAChangeStill
         {"float", [&] { store->SetFloat("x", 0.25f); }, [&] { store->SetFloat("x", -0.25f); }},
         {"text", [&] { store->SetString("slot", "Corpse"); }, [&] { store->SetString("slot", "Corpse,Corpse"); }},
         {"another kind", [&] { store->SetString("count", "8"); }, [&] { store->SetInt("count", 8); }},
-        // A deleted key holds nothing, so writing its old value again is a change.
+        // A key deleted in one frame holds nothing, so writing its old value again in the next is a change.
         {"deleted", [&] { store->SetString("gone", "Corpse"); },
          [&] {
              store->DeleteKey("gone");
              EXPECT_FALSE(store->HasKey("gone"));
              EXPECT_EQ(store->GetString("gone", "none"), "none");
+             EXPECT_TRUE(store->Commit().wrote);
              store->SetString("gone", "Corpse");
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.same();
+        store->Commit();
         const std::string before = ReadBytes(log);
         for (int i = 0; i < 10; ++i)
             c.same();
+        EXPECT_FALSE(store->Commit().wrote);
         EXPECT_EQ(ReadBytes(log), before);
         c.change();
+        EXPECT_TRUE(store->Commit().wrote);
         EXPECT_NE(ReadBytes(log), before);
     }
     store.reset();
@@ -185,6 +199,35 @@ TEST(SqlitePreferenceStore, AFileThatIsNotOursIsReportedAndLeftUntouched)
              other.exec("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
          },
          "it is a database of another program. It was left untouched; choose another save file.", EOpenFailure::Other},
+        // Named like ours, with the same column names, in WAL mode: still not the game's layout.
+        {"another program's table named preferences",
+         [](const fs::path& file) {
+             SQLite::Database other(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             other.exec("PRAGMA journal_mode = WAL");
+             other.exec("CREATE TABLE preferences (key, kind, value); INSERT INTO preferences VALUES ('a', 0, 1)");
+         },
+         "it is a database of another program. It was left untouched; choose another save file.", EOpenFailure::Other},
+        {"the game's tables and one more",
+         [](const fs::path& file) {
+             SQLite::Database other(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             other.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+                        "WITHOUT ROWID; CREATE TABLE notes (text)");
+         },
+         "it is a database of another program. It was left untouched; choose another save file.", EOpenFailure::Other},
+        {"the game's layout marked by another program",
+         [](const fs::path& file) {
+             SQLite::Database other(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             other.exec("PRAGMA application_id = 1234; CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind "
+                        "INTEGER NOT NULL, value) WITHOUT ROWID");
+         },
+         "it is a database of another program. It was left untouched; choose another save file.", EOpenFailure::Other},
+        {"marked as the game's, with another layout",
+         [](const fs::path& file) {
+             SQLite::Database other(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             other.exec(fmt::format("PRAGMA application_id = {}; CREATE TABLE preferences (key, value)",
+                                    SqlitePreferenceStore::kApplicationId));
+         },
+         "it is damaged. It was left untouched; move it away to start with a fresh save.", EOpenFailure::Damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +250,11 @@ TEST(SqlitePreferenceStore, AFileLockedByAnotherConnectionIsReported)
 {
     TempFolder folder;
     const fs::path file = folder.File();
-    OpenOrFail(file)->SetInt("kept", 1);
+    {
+        auto store = OpenOrFail(file);
+        store->SetInt("kept", 1);
+        store->Commit();
+    }
     const std::string expected = InUseError(file);
     {
         SQLite::Database other(file, SQLite::OPEN_READWRITE);
@@ -231,11 +278,13 @@ TEST(SqlitePreferenceStore, ATruncatedSaveIsReportedAsDamagedAndLeftUntouched)
         auto store = OpenOrFail(full);
         for (int i = 0; i < 200; ++i)
             store->SetString("morgue_" + std::to_string(i), std::string(40, 'a' + i % 26));
+        store->Commit();
     } // the last connection folds the journal into the file
     const std::string bytes = ReadBytes(full);
     ASSERT_GT(bytes.size(), 4 * 4096u);
 
-    for (std::size_t size : {std::size_t{50}, std::size_t{4096 + 100}, bytes.size() / 2, bytes.size() - 2048}) {
+    for (std::size_t size :
+         {std::size_t{50}, std::size_t{4096 + 100}, bytes.size() / 2, bytes.size() - 2048, bytes.size() - 1}) {
         SCOPED_TRACE(size);
         const fs::path file = folder.File("cut-" + std::to_string(size) + ".db");
         WriteBytes(file, bytes.substr(0, size));
@@ -291,7 +340,8 @@ TEST(SqlitePreferenceStore, AnEntryOfAnotherKindIsReportedWithTheFileAndKey)
         SQLite::Database raw(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         raw.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
                  "INSERT INTO preferences VALUES ('count', 0, 5), ('text', 2, 'Corpse'), ('edited', 0, 'abc'),"
-                 "('blob', 2, x'00ff')");
+                 "('blob', 2, x'00ff'), ('wide', 0, 4294967303), ('below', 0, -2147483649), ('huge', 1, 1e39),"
+                 "('infinite', 1, -9e999)");
     }
     auto store = OpenOrFail(file);
     const std::string in = "\" in the save file \"" + file.string() + "\" holds ";
@@ -309,6 +359,15 @@ TEST(SqlitePreferenceStore, AnEntryOfAnotherKindIsReportedWithTheFileAndKey)
          "[SqlitePreferenceStore] The entry \"edited" + in + "a text where an int is expected; it reads as 0"},
         {"a text row holding bytes", [&] { EXPECT_EQ(store->GetString("blob"), ""); },
          "[SqlitePreferenceStore] The entry \"blob" + in + "binary data where a text is expected; it reads as \"\""},
+        {"an int beyond 32 bits", [&] { EXPECT_EQ(store->GetInt("wide", 7), 7); },
+         "[SqlitePreferenceStore] The entry \"wide" + in + "4294967303, which is beyond the range of an int; it reads as 7"},
+        {"an int below 32 bits", [&] { EXPECT_EQ(store->GetInt("below", -1), -1); },
+         "[SqlitePreferenceStore] The entry \"below" + in + "-2147483649, which is beyond the range of an int; it reads "
+                                                           "as -1"},
+        {"a float beyond a float's range", [&] { EXPECT_EQ(store->GetFloat("huge", 2.5f), 2.5f); },
+         "[SqlitePreferenceStore] The entry \"huge" + in + "1e+39, which is not a finite float; it reads as 2.5"},
+        {"an infinite float", [&] { EXPECT_EQ(store->GetFloat("infinite"), 0.0f); },
+         "[SqlitePreferenceStore] The entry \"infinite" + in + "-inf, which is not a finite float; it reads as 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,6 +409,7 @@ TEST(SqlitePreferenceStore, ASaveOpenInAnotherProcessIsKeptFromOthersUntilThatPr
         if (!result)
             _exit(2);
         result.store->SetInt("theirs", 7);
+        result.store->Commit();
         char byte = 1;
         if (write(opened[1], &byte, 1) != 1)
             _exit(3);
@@ -379,6 +439,163 @@ TEST(SqlitePreferenceStore, ASaveOpenInAnotherProcessIsKeptFromOthersUntilThatPr
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     auto store = OpenOrFail(file);
     EXPECT_EQ(store->GetInt("theirs"), 7);
+}
+
+// A save of the game from before the mark is recognised by its layout alone, and marked.
+TEST(SqlitePreferenceStore, AnUnmarkedSaveWithTheGamesLayoutIsAdoptedAndMarked)
+{
+    TempFolder folder;
+    const fs::path file = folder.File();
+    {
+        SQLite::Database raw(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                 "INSERT INTO preferences VALUES ('grave_0', 0, 3)");
+    }
+    EXPECT_EQ(OpenOrFail(file)->GetInt("grave_0"), 3);
+    SQLite::Database raw(file, SQLite::OPEN_READONLY);
+    EXPECT_EQ(raw.execAndGet("PRAGMA application_id").getInt(), SqlitePreferenceStore::kApplicationId);
+}
+
+// Reads within a frame see its writes; the file sees them only once the frame commits.
+TEST(SqlitePreferenceStore, WritesReachTheFileTogetherAtTheCommit)
+{
+    TempFolder folder;
+    const fs::path file = folder.File();
+    auto store = OpenOrFail(file);
+    store->SetInt("grave_0", 3);
+    store->SetString("stack_0", "Corpse");
+    store->DeleteKey("grave_0");
+    store->SetString("morgue_0", "Corpse");
+    store->SetRecord("best", 9);
+    EXPECT_FALSE(store->HasKey("grave_0"));
+    EXPECT_EQ(store->GetString("stack_0"), "Corpse");
+    EXPECT_EQ(store->Record("best"), 9);
+    const auto rows = [&] {
+        SQLite::Database raw(file, SQLite::OPEN_READONLY);
+        return raw.execAndGet("SELECT count(*) FROM preferences").getInt() +
+               raw.execAndGet("SELECT count(*) FROM records").getInt();
+    };
+    EXPECT_EQ(rows(), 0);
+
+    const auto committed = store->Commit();
+    EXPECT_TRUE(committed.wrote);
+    EXPECT_FALSE(committed.failed);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(store->Commits(), 1u);
+    EXPECT_FALSE(store->Commit().wrote) << "nothing changed since";
+}
+
+namespace {
+
+// Lets the process write files no bigger than `bytes` while it lives; writes beyond fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+std::string NoLongerSaved(const fs::path& file, const std::string& why)
+{
+    return "[SqlitePreferenceStore] The world is no longer being saved: the save file \"" + file.string() +
+           "\" could not be written (" + why +
+           "). It keeps the world as the last good save left it; play goes on without saving. Free space or check "
+           "the disk, then start the game again.";
+}
+
+} // namespace
+
+// The disk fills during play (here: the files may grow no further): the first commit that fails stops the saving
+// for good, says so once, and the file keeps the last frame that was committed whole.
+TEST(SqlitePreferenceStore, AFailedCommitStopsTheSavingOnceAndTheFileKeepsTheLastGoodFrame)
+{
+    TempFolder folder;
+    const fs::path file = folder.File();
+    auto store = OpenOrFail(file);
+    store->SetString("first", "kept");
+    ASSERT_TRUE(store->Commit().wrote);
+
+    int lastGood = -1;
+    int failedAt = -1;
+    {
+        Engine::ScopedLogCapture log;
+        const FileSizeLimit limit(fs::file_size(file.string() + "-wal") + 64 * 1024);
+        for (int frame = 0; frame < 64 && failedAt < 0; ++frame) {
+            // One frame's changes, big enough that a few of them outgrow the limit.
+            store->SetInt("frame", frame);
+            store->SetString("a", std::string(20000, static_cast<char>('a' + frame % 26)));
+            store->SetString("b", std::string(20000, static_cast<char>('A' + frame % 26)));
+            const auto committed = store->Commit();
+            if (committed.failed)
+                failedAt = frame;
+            else
+                lastGood = frame;
+        }
+        ASSERT_GE(failedAt, 0) << "the limit was never reached";
+        EXPECT_EQ(store->GetInt("frame"), failedAt) << "play goes on in memory";
+        store->SetInt("frame", 1000);
+        EXPECT_TRUE(store->Commit().failed) << "a frame with changes after the failure is not saved either";
+        EXPECT_FALSE(store->Commit().failed) << "a frame without changes has nothing to lose";
+        EXPECT_EQ(store->SaveFailure(), "disk I/O error");
+        const auto errors = log.Errors();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), NoLongerSaved(file, "disk I/O error")), 1)
+            << testing::PrintToString(errors);
+    }
+    ASSERT_GE(lastGood, 0);
+    store.reset();
+    store = OpenOrFail(file);
+    EXPECT_EQ(store->GetInt("frame"), lastGood);
+    EXPECT_EQ(store->GetString("a"), std::string(20000, static_cast<char>('a' + lastGood % 26)));
+    EXPECT_EQ(store->GetString("b"), std::string(20000, static_cast<char>('A' + lastGood % 26)));
+    EXPECT_EQ(store->GetString("first"), "kept");
+}
+
+// A save removed or replaced under a running game would otherwise take the frames into a file nobody opens again.
+TEST(SqlitePreferenceStore, ASaveRemovedOrReplacedUnderTheGameStopsTheSaving)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> act;
+    };
+    const Case cases[] = {
+        {"removed", [](const fs::path& file) { fs::remove(file); }},
+        {"replaced",
+         [](const fs::path& file) {
+             WriteBytes(file.string() + ".new", "another file");
+             fs::rename(file.string() + ".new", file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path file = folder.File();
+        auto store = OpenOrFail(file);
+        store->SetInt("grave_0", 3);
+        ASSERT_TRUE(store->Commit().wrote);
+        c.act(file);
+        store->SetInt("grave_0", 2);
+        Engine::ScopedLogCapture log;
+        const auto committed = store->Commit();
+        EXPECT_TRUE(committed.failed);
+        EXPECT_FALSE(committed.wrote);
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{NoLongerSaved(file, "the file was removed or replaced by another")});
+    }
 }
 
 TEST(SqlitePreferenceStore, DefaultSavePathFollowsXdgDataHomeThenHome)

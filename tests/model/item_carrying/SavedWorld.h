@@ -50,7 +50,7 @@ public:
     static constexpr float kTemplateHeight = 0.25f;
     static constexpr int kDroppedSlots = 3;
 
-    explicit Session(Engine::IPreferenceStore& store) : repository(store)
+    explicit Session(Engine::IPreferenceStore& store) : store(store), repository(store)
     {
         scene.SetRethrowExceptions(true);
         Persistence::DeclarePersistenceInjections(container);
@@ -69,7 +69,12 @@ public:
         container.Bind<PoolingSystem>(*pooling);
     }
 
-    void Step() { scene.Step(scene.FixedDeltaTime()); }
+    // A frame as the game plays it: stepped, then committed to the save.
+    void Step()
+    {
+        scene.Step(scene.FixedDeltaTime());
+        store.Commit();
+    }
 
     // A slot that saves under `key`, its serializer on the same node. It starts at the next Step.
     CarryableItemSlot& MakeSlot(const std::string& name, const std::string& key, Engine::Node* parent = nullptr)
@@ -166,6 +171,7 @@ public:
         return names;
     }
 
+    Engine::IPreferenceStore& store;
     Persistence::Repositories::PlayerPrefsRepository repository;
     Engine::Container container;
     ObjectsFactory factory{container};

@@ -165,7 +165,8 @@ TEST_F(ViewFixture, CounterIsMinusOneAfterAFullLifeAndABindingThenStartsAgainAtO
     EXPECT_THAT(capture.Lines(), IsEmpty());
 }
 
-TEST_F(ViewFixture, ASecondBindingIsReportedAndDoublesTheNotifications)
+// A second binding used to double every notification and leave one set of handlers behind the view's end.
+TEST_F(ViewFixture, ASecondBindingIsReportedAndAddsNoSecondSetOfHandlers)
 {
     RecordingView& view = AddView(vm);
     scene.Step(0.016f);
@@ -175,11 +176,12 @@ TEST_F(ViewFixture, ASecondBindingIsReportedAndDoublesTheNotifications)
                 ElementsAre("[ViewBase] Subscription counter is more than 1, possible delegate leak: RecordingView"));
     EXPECT_EQ(view.SubscriptionsCounter(), 2);
     vm->Initialize();
-    EXPECT_THAT(log.entries, ElementsAre("view initialized:2", "view initialized:2"));
+    EXPECT_THAT(log.entries, ElementsAre("view initialized:2"));
 
-    // Destruction unbinds once; the set left behind must not reach the destroyed view.
     scene.DestroyImmediate(*viewNode);
-    EXPECT_EQ(vm->OnCleanedUp.Count(), 1u);
+    EXPECT_TRUE(vm->OnInitialized.Empty());
+    EXPECT_TRUE(vm->OnCleanedUp.Empty());
+    EXPECT_TRUE(vm->OnTornDown.Empty());
     log.Clear();
     vm->Cleanup();
     vm->TearDown();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,86 @@ TEST_F(StateMachineTest, FailingQueuedEventLeavesThroughTheOuterCallAndTheRestWa
     m.TransitToImmediately<Running>(); // the next state change drains it
     EXPECT_EQ(m.CurrentState(), stopped.get());
     EXPECT_TRUE(queue->empty());
+}
+
+// Each queued event used to be performed one call deeper than the last: some 12,500 pairs overflowed the stack.
+TEST_F(StateMachineTest, TensOfThousandsOfQueuedEventsRunInOrderWithoutDeepening)
+{
+    Machine& m = Build(idle);
+    (*events)[typeid(Unknown)] = std::make_shared<Unknown>(stopped, idle); // Stopped => Idle
+    constexpr int kRounds = 40000;
+    int entered = 0;
+    std::vector<const IState*> order;
+    m.OnCurrentStateChangeFinished += Engine::Delegate<IState*, IState*>::Lambda(
+        &order, [&](IState*, IState* next) { order.push_back(next); });
+    running->onEntered = [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            m.Handle<Stop>();
+            m.Handle<Unknown>();
+            if (i + 1 < kRounds)
+                m.Handle<Start>();
+        }
+    };
+    idle->onEntered = [&] { ++entered; };
+    log.reserve(16 * kRounds);
+    m.Handle<Start>();
+
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(3 * kRounds));
+    const IState* cycle[] = {running.get(), stopped.get(), idle.get()};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(order[i], cycle[i % 3]) << "change " << i;
+    EXPECT_EQ(entered, 1); // the hook is one-shot; the rest entered through the queue without it
+    EXPECT_EQ(m.CurrentState(), idle.get());
+    EXPECT_TRUE(queue->empty());
+    EXPECT_FALSE(m.TransitionInProgress());
+}
+
+// An event handled from OnEventFired of a queued event still runs nested and drains what waits before the
+// queued event's own change, as before.
+TEST_F(StateMachineTest, EventHandledFromOnEventFiredOfAQueuedEventKeepsItsPlace)
+{
+    Machine& m = Build(idle);
+    (*events)[typeid(Unknown)] = std::make_shared<Unknown>(stopped, idle); // Stopped => Idle
+    running->onEntered = [&] {
+        m.Handle<Stop>();
+        m.Handle<Unknown>();
+    };
+    bool nested = false;
+    m.OnEventFired += Engine::Delegate<ITransitionEvent&>::Lambda(&nested, [&](ITransitionEvent& e) {
+        if (dynamic_cast<Stop*>(&e) && !std::exchange(nested, true))
+            m.TransitToImmediately<Stopped>();
+    });
+    std::vector<std::string> finished;
+    m.OnCurrentStateChangeFinished += Engine::Delegate<IState*, IState*>::Lambda(
+        &finished, [&](IState* a, IState* b) { finished.push_back(Name(a) + "," + Name(b)); });
+    // Stop fires; its subscriber goes to Stopped at once, which drains Unknown (Stopped => Idle); then Stop's own
+    // change runs from Idle.
+    m.Handle<Start>();
+    EXPECT_EQ(finished, (Log{"Idle,Running", "Running,Stopped", "Stopped,Idle", "Idle,Stopped"}));
+    EXPECT_EQ(m.CurrentState(), stopped.get());
+}
+
+TEST_F(StateMachineTest, HookThatThrowsLeavesTheMachineUsable)
+{
+    struct Failure : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    Machine& m = Build(idle);
+    running->onEntered = [&] {
+        m.Handle<Stop>(); // queued behind the failing change
+        throw Failure("hook failed");
+    };
+    EXPECT_THROW(m.Handle<Start>(), Failure);
+    EXPECT_FALSE(m.TransitionInProgress());
+    EXPECT_EQ(m.CurrentState(), running.get());
+    EXPECT_EQ(queue->size(), 1u);
+
+    // The next event is performed at once, not queued for good; the waiting one follows it.
+    (*events)[typeid(Unknown)] = std::make_shared<Unknown>(running, running);
+    m.Handle<Unknown>();
+    EXPECT_EQ(m.CurrentState(), stopped.get());
+    EXPECT_TRUE(queue->empty());
+    EXPECT_FALSE(m.TransitionInProgress());
 }
 
 TEST_F(StateMachineTest, EventHandledFromOnEventFiredRunsNestedAndTheOuterContinuesFromItsState)

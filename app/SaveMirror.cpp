@@ -1,0 +1,118 @@
+#include "app/SaveMirror.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <fmt/format.h>
+
+namespace App {
+
+namespace {
+constexpr std::size_t kSpareNodes = 64;
+constexpr std::size_t kKeyReserve = 64;
+constexpr std::size_t kTextReserve = 256;
+} // namespace
+
+SaveMirror::SaveMirror(Engine::IPreferenceStore& inner, const std::vector<Replay::SaveEntry>& start) : inner(inner)
+{
+    for (const Replay::SaveEntry& entry : start)
+        entries.insert_or_assign(entry.key, entry.value);
+    Entries scratch;
+    for (std::size_t i = 0; i < kSpareNodes; ++i) {
+        auto node = scratch.extract(scratch.emplace(std::to_string(i), std::string()).first);
+        node.key().reserve(kKeyReserve);
+        std::get<std::string>(node.mapped()).reserve(kTextReserve);
+        spare.push_back(std::move(node));
+    }
+}
+
+SaveMirror::Value& SaveMirror::Slot(std::string_view key)
+{
+    if (auto found = entries.find(key); found != entries.end())
+        return found->second;
+    if (spare.empty())
+        return entries.emplace(std::string(key), Value{}).first->second;
+    Entries::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key().assign(key);
+    return entries.insert(std::move(node)).position->second;
+}
+
+void SaveMirror::SetInt(std::string_view key, int value)
+{
+    inner.SetInt(key, value);
+    Slot(key) = value;
+}
+
+void SaveMirror::SetFloat(std::string_view key, float value)
+{
+    inner.SetFloat(key, value);
+    Slot(key) = value;
+}
+
+void SaveMirror::SetString(std::string_view key, std::string_view value)
+{
+    inner.SetString(key, value);
+    Value& slot = Slot(key);
+    // Assigning into the text it holds keeps that text's memory.
+    if (auto* text = std::get_if<std::string>(&slot))
+        text->assign(value);
+    else
+        slot = std::string(value);
+}
+
+void SaveMirror::DeleteKey(std::string_view key)
+{
+    inner.DeleteKey(key);
+    if (auto found = entries.find(key); found != entries.end() && spare.size() < kSpareNodes)
+        spare.push_back(entries.extract(found));
+    else if (found != entries.end())
+        entries.erase(found);
+}
+
+void SaveMirror::DeleteAll()
+{
+    inner.DeleteAll();
+    entries.clear();
+}
+
+void StoreEntry(Engine::IPreferenceStore& store, const Replay::SaveEntry& entry)
+{
+    if (const int* i = std::get_if<int>(&entry.value))
+        store.SetInt(entry.key, *i);
+    else if (const float* f = std::get_if<float>(&entry.value))
+        store.SetFloat(entry.key, *f);
+    else
+        store.SetString(entry.key, std::get<std::string>(entry.value));
+}
+
+bool ReadSaveEntries(const std::filesystem::path& path, std::vector<Replay::SaveEntry>& out, std::string& error)
+{
+    out.clear();
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+        return true;
+    try {
+        SQLite::Database database(path.string(), SQLite::OPEN_READONLY);
+        SQLite::Statement all(database, "SELECT key, kind, value FROM preferences ORDER BY key");
+        while (all.executeStep()) {
+            const int kind = all.getColumn(1).getInt();
+            const SQLite::Column value = all.getColumn(2);
+            Replay::SaveEntry entry{all.getColumn(0).getString(), 0};
+            if (kind == 0 && value.getType() == SQLITE_INTEGER)
+                entry.value = value.getInt();
+            else if (kind == 1 && value.getType() == SQLITE_FLOAT)
+                entry.value = static_cast<float>(value.getDouble());
+            else if (kind == 2 && value.getType() == SQLITE_TEXT)
+                entry.value = value.getString();
+            else
+                continue;
+            out.push_back(std::move(entry));
+        }
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: cannot copy the save's entries into the replay: {}", path.string(), e.what());
+        return false;
+    }
+    return true;
+}
+
+} // namespace App

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/Replay.h"
+#include "engine/prefs/IPreferenceStore.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace App {
+
+// Passes everything to the store underneath and keeps a copy of every entry in key order, so that a replay's
+// checksum can read the whole save at any frame. Keys written for the first time take ready map nodes, so that
+// a frame that saves a new key allocates no more than the store itself does.
+class SaveMirror final : public Engine::IPreferenceStore {
+public:
+    using Value = std::variant<int, float, std::string>;
+    using Entries = std::map<std::string, Value, std::less<>>;
+
+    SaveMirror(Engine::IPreferenceStore& inner, const std::vector<Replay::SaveEntry>& start);
+
+    const Entries& Current() const { return entries; }
+
+    bool HasKey(std::string_view key) const override { return inner.HasKey(key); }
+    int GetInt(std::string_view key, int defaultValue) const override { return inner.GetInt(key, defaultValue); }
+    float GetFloat(std::string_view key, float defaultValue) const override
+    {
+        return inner.GetFloat(key, defaultValue);
+    }
+    std::string GetString(std::string_view key, std::string_view defaultValue) const override
+    {
+        return inner.GetString(key, defaultValue);
+    }
+    void SetInt(std::string_view key, int value) override;
+    void SetFloat(std::string_view key, float value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void DeleteKey(std::string_view key) override;
+    void DeleteAll() override;
+    CommitResult Commit() override { return inner.Commit(); }
+
+private:
+    Value& Slot(std::string_view key);
+
+    Engine::IPreferenceStore& inner;
+    Entries entries;
+    std::vector<Entries::node_type> spare;
+};
+
+void StoreEntry(Engine::IPreferenceStore& store, const Replay::SaveEntry& entry);
+
+// The entries of a save file as the game's store reads them, in key order. Rows whose kind and value disagree
+// (an edited or damaged file) are left out: the game reads them as defaults. Empty when the file is missing.
+bool ReadSaveEntries(const std::filesystem::path& path, std::vector<Replay::SaveEntry>& out, std::string& error);
+
+} // namespace App
