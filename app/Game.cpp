@@ -216,6 +216,8 @@ bool Game::Restart(std::string& error)
     countedRestored = false;
     countingStore->DeleteAll(); // through the mirror, so that a recording sees the fresh save
     Gameplay::Shift::ClearRun(*records);
+    // The player asked for it: the fresh save is durable at once, in one change, whatever comes next.
+    Commit();
     return BuildWorld(error);
 }
 

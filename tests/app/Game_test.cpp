@@ -418,6 +418,7 @@ TEST_F(GameShift, AGameKilledAtTheEndOrAfterARestartComesBackAsItWas)
             StartCalm();
             BuryARack();
             HitUntilTheBarRunsOut();
+            Step(); // the frame's changes are committed at its end
             std::raise(SIGKILL);
         },
         testing::KilledBySignal(SIGKILL), "");
