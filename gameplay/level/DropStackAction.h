@@ -30,7 +30,12 @@ public:
 
     std::uint64_t Drops() const { return drops; }
 
+    // A dropped stack's footprint against the scene's solids.
+    static constexpr float kStackRadius = 0.6f;
+
 private:
+    Engine::Vec3 Spot(Engine::Vec3 position, Engine::Quat rotation) const;
+
     std::uint64_t drops = 0;
 };
 

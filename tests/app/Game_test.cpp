@@ -336,6 +336,21 @@ INSTANTIATE_TEST_SUITE_P(
                     FenceCase{"aslant_into_the_north_west_corner_at_240", {-1, 0.5f}, 240}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GameLevel, AColumnDroppedAgainstAFenceLandsInsideTheYard)
+{
+    TakeRack(kByWestRack);
+    ASSERT_EQ(Carried("Player"), 6);
+    // Facing north by the west fence, the usual spot (left and behind) lies beyond the fence.
+    Engine::Node& player = NodeAt("Player");
+    player.SetRotation(Engine::Quat(1, 0, 0, 0));
+    player.SetPosition({-14.4f, 0, 3});
+    game->DropStack();
+    ASSERT_EQ(DroppedStacks().Stacks().size(), 1u);
+    const Vec3 at = DroppedStacks().Stacks().begin()->second->GetNode().Position();
+    EXPECT_NEAR(at.x, -14.4f + 2.4f, 1e-3f);
+    EXPECT_NEAR(at.z, 2, 1e-3f);
+}
+
 // A shift on the real level and save: burying scores, the health bar running out ends it, and only Restart
 // begins the next one. Each test plays the same start: a rack's six corpses buried, then twenty hits.
 class GameShift : public GameFixture {
