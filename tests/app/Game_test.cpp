@@ -290,6 +290,7 @@ TEST_F(GameLevel, AZombieFallsToTheRiflemansBulletsAndLeavesACorpseToCarry)
 
 // The fences stand 15 m from the middle, 0.3 m thick: a gravekeeper who walks into one for ten seconds, at a low
 // or a high frame rate, ends against it and inside the yard; walking aslant he slides along it into the corner.
+// The wagon that follows him stops at the fence with all of its bed.
 struct FenceCase {
     const char* name;
     Engine::Vec2 stick;
@@ -324,6 +325,11 @@ TEST_P(GameYard, AGravekeeperWalkingIntoAFenceForTenSecondsStaysInsideTheYard)
     if (c.stick.y != 0) {
         EXPECT_NEAR(std::abs(at.z), inside, 0.01f);
     }
+    // The wagon trailing him keeps its whole bed inside too.
+    const Vec3 wagon = NodeAt("Wagon").Position();
+    const float wagonInside = 15 - 0.15f - 1.2f; // its bed is 2.4 m long
+    EXPECT_LE(std::abs(wagon.x), wagonInside) << wagon.x;
+    EXPECT_LE(std::abs(wagon.z), wagonInside) << wagon.z;
 }
 
 INSTANTIATE_TEST_SUITE_P(
