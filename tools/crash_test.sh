@@ -47,7 +47,9 @@ while [ $survived -lt "$kills" ]; do
     break
   fi
   survived=$((survived + 1))
-  if grep '^\[error\]' "$log" | sed "s/^/life $life: /" >&2; then
+  # --quiet keeps the log lines off the terminal; the log file beside the save has them, errors written at once.
+  cat "$work/gravekeeper.log" >>"$log" 2>/dev/null || true
+  if grep -E '^([0-9:]{8} )?\[error\]' "$log" | sed "s/^/life $life: /" >&2; then
     problems=$((problems + 1))
   fi
   if ! result="$("$check" --save "$save" --level "$level" --assets assets --counts "$counts")"; then

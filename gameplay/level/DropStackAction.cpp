@@ -36,6 +36,7 @@ bool DropStackAction::Drop()
     Engine::Node& node = dropper->GetNode();
     target->SpawnStack(Spot(node.Position(), node.Rotation()), dropper);
     ++drops;
+    OnDropped.Raise();
     return true;
 }
 
