@@ -158,6 +158,7 @@ private:
     bool overlay = false;
     bool screenshotKey = false;
     bool restartRequested = false;
+    bool audioWatching = false; // false again on a fresh level
     bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
@@ -198,6 +199,9 @@ void WindowedPlay::Bind()
         autopilot = player->GetComponent<Gameplay::Autopilot>();
     }
     shift = game.GetShift();
+    if (shift)
+        shift->OnEnded.Add(Engine::Delegate<Gameplay::EShiftOutcome>::Lambda(
+            this, [this](Gameplay::EShiftOutcome) { audio.GameOver(); }));
     dumps.clear();
     std::vector<Model::ItemCarrying::CarryableItemDump*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
@@ -221,6 +225,7 @@ void WindowedPlay::Restart()
     }
     if (autopilotOn)
         EnableAutopilot(game);
+    audioWatching = false;
     Bind();
     accumulated = Clock::duration::zero();
 }
@@ -316,11 +321,13 @@ void WindowedPlay::StepOnce(double& simulationMs)
     game.Step(kStep);
     const auto after = Clock::now();
     const double ms = Milliseconds(after - before);
-    // From the second frame: the first restores the save, which is no news to the ear.
-    if (simulatedFrames == 0)
+    // From the second frame of a level: the first restores the save, which is no news to the ear.
+    if (!audioWatching) {
         audio.Watch(game.GetScene());
-    else
+        audioWatching = true;
+    } else {
         audio.Update();
+    }
     simulationStats.Add(ms);
     if (game.Commit().wrote)
         commitStats.Add(Milliseconds(Clock::now() - after));
