@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/IRecordStore.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -15,6 +16,7 @@
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/LevelRegistration.h"
+#include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -28,6 +30,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace App {
 
@@ -131,6 +134,7 @@ void Game::WrapStore()
     }
     countingStore = std::make_unique<CountingPreferenceStore>(*inner, dynamic_cast<Engine::IRecordStore*>(store.get()));
     repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+    records = countingStore.get();
 }
 
 bool Game::BuildPools(std::string& error)
@@ -156,16 +160,9 @@ bool Game::Start(std::string& error)
     if (!OpenSave(error))
         return false;
 
-    Engine::SceneSettings settings;
-    settings.seed = options.seed;
-    scene = std::make_unique<Engine::Scene>(settings);
-    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
-    // be measured. A window's overlay turns them on.
-    if (options.headless)
-        scene->System<Engine::DebugDraw>().SetEnabled(false);
     templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
-
     container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);
+    container.Bind<Engine::IRecordStore>(*records);
     Persistence::DeclarePersistenceInjections(container);
     analyticsSettings = Engine::AnalyticsSettings::FromEnvironment();
     container.Bind<Engine::ISocialSdk>(social);
@@ -174,6 +171,18 @@ bool Game::Start(std::string& error)
     Gameplay::DeclareStartUpInjections(container);
     Model::ItemCarrying::DeclareItemCarryingInjections(container);
     Gameplay::DeclareLevelInjections(container);
+    return BuildWorld(error);
+}
+
+bool Game::BuildWorld(std::string& error)
+{
+    Engine::SceneSettings settings;
+    settings.seed = options.seed;
+    scene = std::make_unique<Engine::Scene>(settings);
+    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
+    // be measured. A window's overlay turns them on.
+    if (options.headless)
+        scene->System<Engine::DebugDraw>().SetEnabled(false);
     container.Install(*scene);
 
     if (!BuildPools(error))
@@ -194,6 +203,24 @@ bool Game::Start(std::string& error)
     return true;
 }
 
+bool Game::Restart(std::string& error)
+{
+    // The old world goes first, so that nothing it holds writes into the fresh save.
+    scene.reset();
+    zombieSpawners.clear();
+    dropActions.clear();
+    shift = nullptr;
+    const std::uint64_t restarts = stats.restarts + 1;
+    stats = GameStats{};
+    stats.restarts = restarts;
+    countedRestored = false;
+    countingStore->DeleteAll(); // through the mirror, so that a recording sees the fresh save
+    Gameplay::Shift::ClearRun(*records);
+    return BuildWorld(error);
+}
+
+Gameplay::Shift* Game::GetShift() const { return shift.Get(); }
+
 void Game::WatchStats()
 {
     using Model::ItemCarrying::CarryableItem;
@@ -211,7 +238,15 @@ void Game::WatchStats()
         dropActions.emplace_back(&action);
     });
     ForEachComponent<Engine::Slider>(*scene, [this](Engine::Slider& slider) {
-        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) { ++stats.hitsTaken; }));
+        // A bar brought back to where the save left it in the first frame is no hit.
+        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) {
+            if (countedRestored)
+                ++stats.hitsTaken;
+        }));
+    });
+    ForEachComponent<Gameplay::Shift>(*scene, [this](Gameplay::Shift& rules) {
+        if (!shift)
+            shift = &rules;
     });
 }
 

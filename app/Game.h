@@ -20,8 +20,13 @@
 #include <string>
 #include <vector>
 
+namespace Engine {
+class IRecordStore;
+}
+
 namespace Gameplay {
 class DropStackAction;
+class Shift;
 class ZombieSpawner;
 } // namespace Gameplay
 
@@ -34,6 +39,7 @@ struct GameStats {
     std::uint64_t zombiesKilled = 0;
     std::uint64_t hitsTaken = 0;
     std::uint64_t stacksDropped = 0;
+    std::uint64_t restarts = 0;
     // Found in the save at start.
     std::uint64_t restoredSlots = 0;
     std::uint64_t restoredDumps = 0;
@@ -74,7 +80,12 @@ public:
     bool SaveLost() const { return saveLost; }
     std::uint64_t SavesFailed() const { return countingStore ? countingStore->FailedWrites() : 0; }
     // The game's own records, kept in the save beside the entries.
-    Engine::IRecordStore& Records() { return *countingStore; }
+    // A fresh level on a fresh save, at the player's asking: every saved entry of the world goes and the shift
+    // starts over; the best score stays. False with the reason when the level cannot be loaded again.
+    [[nodiscard]] bool Restart(std::string& error);
+    // The level's rules (score, clock, outcome); null on a level without them.
+    Gameplay::Shift* GetShift() const;
+    Engine::IRecordStore& Records() { return *records; }
 
     Engine::Scene& GetScene() { return *scene; }
     const GameStats& Stats() const { return stats; }
@@ -103,6 +114,7 @@ private:
     bool OpenSave(std::string& error);
     bool KeepsMirror() const;
     void WrapStore();
+    bool BuildWorld(std::string& error);
     bool BuildPools(std::string& error);
     void WatchStats();
     void CountSaved();
@@ -118,6 +130,7 @@ private:
     bool saveLost = false;
     std::unique_ptr<CountingPreferenceStore> countingStore;
     std::unique_ptr<Persistence::Repositories::PlayerPrefsRepository> repository;
+    Engine::IRecordStore* records = nullptr; // the store's own, through the counting store
 
     Engine::LocalAnalyticsSdk analytics;
     Engine::LocalSocialSdk social;
@@ -130,6 +143,7 @@ private:
 
     std::vector<Engine::Ref<Gameplay::ZombieSpawner>> zombieSpawners;
     std::vector<Engine::Ref<Gameplay::DropStackAction>> dropActions;
+    Engine::Ref<Gameplay::Shift> shift;
     GameStats stats;
     bool countedRestored = false;
 

@@ -155,7 +155,7 @@ std::size_t StressLevel::Items() const
 }
 
 // In this order: racks grow, riflemen are copied from the first (so copies carry its settings), keys get the
-// yard's prefix, and what only one yard needs (the camera, the start-up SDKs) stays in the first.
+// yard's prefix, and what only one yard needs (the camera, the start-up SDKs, the shift) stays in the first.
 Json StressLevel::Yard(const Json& graveyard, int index) const
 {
     Json yard = graveyard;
@@ -216,8 +216,11 @@ Json StressLevel::Yard(const Json& graveyard, int index) const
             for (auto it = components.begin(); it != components.end();)
                 it = it->value("type", "") == "MainBootstrapper" ? components.erase(it) : it + 1;
         }
-        for (auto it = nodes.begin(); it != nodes.end();)
-            it = it->value("name", "") == "Camera" ? nodes.erase(it) : it + 1;
+        // One camera looks, and one yard's shift keeps the score: the others only add work.
+        for (auto it = nodes.begin(); it != nodes.end();) {
+            const std::string name = it->value("name", "");
+            it = name == "Camera" || name == "Shift" ? nodes.erase(it) : it + 1;
+        }
     }
     return yard;
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Slider.h"
 #include "engine/window/ColliderLines.h"
+#include "engine/window/EndScreen.h"
 #include "engine/window/FrameTimes.h"
 #include "engine/window/Hud.h"
 #include "engine/window/JoystickInput.h"
@@ -20,6 +21,7 @@
 #include "engine/window/Window.h"
 #include "extensions/NumbersExtensions.h"
 #include "gameplay/level/Autopilot.h"
+#include "gameplay/level/Shift.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/ItemCarrier.h"
@@ -36,6 +38,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace App {
@@ -55,6 +58,15 @@ constexpr Engine::Rgba kHealthColor{0.95f, 0.25f, 0.3f, 1};
 constexpr Engine::Rgba kDropColor{0.98f, 0.55f, 0.15f, 1};
 constexpr Engine::Rgba kPauseColor{0.25f, 0.6f, 0.95f, 1};
 constexpr float kHealthBarHeight = 2.9f; // above the player's feet, over the hat
+// The objective shows for the first seconds of a shift, then fades.
+constexpr float kObjectiveSeconds = 9;
+constexpr float kObjectiveFade = 1.5f;
+
+std::string ClockText(float seconds)
+{
+    const auto whole = static_cast<long>(std::ceil(seconds));
+    return fmt::format("{}:{:02d}", whole / 60, whole % 60);
+}
 
 // Debian's fonts first; without any of them the interface keeps the library's built-in font.
 const char* const kFontFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -82,7 +94,7 @@ std::string ScreenshotName()
 class WindowedPlay {
 public:
     WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window, Engine::SceneRenderer& renderer,
-                 Engine::Hud& hud, Engine::Node& cameraNode);
+                 Engine::Hud& hud, Engine::Node& cameraNode, FrameHook beforeFrame);
     ~WindowedPlay();
     WindowedPlay(const WindowedPlay&) = delete;
     WindowedPlay& operator=(const WindowedPlay&) = delete;
@@ -90,6 +102,9 @@ public:
     int Run();
 
 private:
+    // Finds the level's parts the window shows and steers; again after a restart, on the fresh scene.
+    void Bind();
+    void Restart();
     void OnKey(const Engine::KeyEvent& event);
     void OnApplicationPause(bool paused);
     void TogglePause();
@@ -103,7 +118,10 @@ private:
     void DrawButtons(Engine::Vec2 screen);
     void DrawDebugOverlay(Engine::Vec2 screen);
     void DrawStick(Engine::Vec2 screen);
+    void DrawShift(Engine::Vec2 screen);
     bool AutopilotDrives() const;
+    // A person's run stops at its end; the autopilot plays on past it.
+    bool StoppedAtTheEnd() const;
     void SetOverlay(bool on);
     void WriteScreenshot(const std::string& path);
 
@@ -118,6 +136,8 @@ private:
     Engine::Ref<Engine::Slider> health;
     Engine::Ref<Model::ItemCarrying::ItemCarrier> carrier;
     Engine::Ref<Gameplay::Autopilot> autopilot;
+    Engine::Ref<Gameplay::Shift> shift;
+    FrameHook beforeFrame;
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
@@ -128,22 +148,45 @@ private:
 
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
+    // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
+    std::int64_t framesAtTheEnd = 0;
     Clock::duration accumulated{0};
     bool userPaused = false;
     Engine::Vec2 recordedSize{0};
     bool overlay = false;
     bool screenshotKey = false;
+    bool restartRequested = false;
+    bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
 };
 
 WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window,
-                           Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode)
+                           Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode,
+                           FrameHook beforeFrame)
     : game(game), options(options), window(window), renderer(renderer), hud(hud), cameraNode(&cameraNode),
+      beforeFrame(std::move(beforeFrame)),
       audio(options.volume), frameBound(FrameBound(options))
+{
+    Bind();
+    autopilotOn = AutopilotDrives();
+    simulationStats = FrameStats(static_cast<std::size_t>(frameBound));
+    renderStats = FrameStats(static_cast<std::size_t>(frameBound));
+
+    input.SetPressFilter([](Engine::Vec2) { return !Engine::Hud::WantsPointer(); });
+    input.Connect(window);
+    window.OnKey.Add<&WindowedPlay::OnKey>(this);
+    window.OnApplicationPause.Add<&WindowedPlay::OnApplicationPause>(this);
+}
+
+void WindowedPlay::Bind()
 {
     Engine::Scene& scene = game.GetScene();
     player = scene.Find("Player");
+    joystick = nullptr;
+    health = nullptr;
+    carrier = nullptr;
+    autopilot = nullptr;
     if (Engine::Node* node = scene.Find("UI/Joystick"))
         joystick = node->GetComponent<Engine::Joystick>();
     if (Engine::Node* node = scene.Find("UI/Health"))
@@ -152,22 +195,36 @@ WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Windo
         carrier = player->GetComponent<Model::ItemCarrying::ItemCarrier>();
         autopilot = player->GetComponent<Gameplay::Autopilot>();
     }
+    shift = game.GetShift();
+    dumps.clear();
     std::vector<Model::ItemCarrying::CarryableItemDump*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
         scene.Root(i).GetComponentsInChildren<Model::ItemCarrying::CarryableItemDump>(found, true);
     for (auto* dump : found)
         dumps.emplace_back(dump);
-
-    simulationStats = FrameStats(static_cast<std::size_t>(frameBound));
-    renderStats = FrameStats(static_cast<std::size_t>(frameBound));
+    if (Engine::Node* node = scene.Find("Camera"))
+        cameraNode = node;
     // The trigger volumes and the sway's lines cost time every step: drawn only while someone looks.
-    SetOverlay(false);
-
-    input.SetPressFilter([](Engine::Vec2) { return !Engine::Hud::WantsPointer(); });
-    input.Connect(window);
-    window.OnKey.Add<&WindowedPlay::OnKey>(this);
-    window.OnApplicationPause.Add<&WindowedPlay::OnApplicationPause>(this);
+    SetOverlay(overlay);
 }
+
+// Between frames: the old scene goes with everything that pointed into it.
+void WindowedPlay::Restart()
+{
+    restartRequested = false;
+    std::string error;
+    if (!game.Restart(error)) {
+        std::cerr << "Could not restart: " << error << "\n";
+        return;
+    }
+    if (autopilotOn)
+        EnableAutopilot(game);
+    Bind();
+    audio.Watch(game.GetScene());
+    accumulated = Clock::duration::zero();
+}
+
+bool WindowedPlay::StoppedAtTheEnd() const { return shift && shift->Ended() && !AutopilotDrives(); }
 
 WindowedPlay::~WindowedPlay()
 {
@@ -193,6 +250,10 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
     case SDLK_EQUALS:
     case SDLK_PLUS:
     case SDLK_KP_PLUS: audio.ChangeVolume(GameAudio::kVolumeStep); break;
+    case SDLK_r:
+        if (shift && shift->Ended())
+            restartRequested = true;
+        break;
     default: break;
     }
 }
@@ -270,7 +331,9 @@ void WindowedPlay::StepOnce(double& simulationMs)
 void WindowedPlay::Simulate(Clock::duration elapsed, double& simulationMs)
 {
     stepsLastFrame = 0;
-    if (window.Paused() || userPaused) {
+    if (StoppedAtTheEnd())
+        ++framesAtTheEnd;
+    if (window.Paused() || userPaused || StoppedAtTheEnd()) {
         accumulated = Clock::duration::zero();
         return;
     }
@@ -296,7 +359,11 @@ int WindowedPlay::Run()
     auto last = started;
     bool finished = false;
     while (!finished) {
+        if (beforeFrame)
+            beforeFrame(simulatedFrames);
         window.PumpEvents();
+        if (restartRequested)
+            Restart();
         const auto now = Clock::now();
         const auto elapsed = now - last;
         last = now;
@@ -305,7 +372,7 @@ int WindowedPlay::Run()
         double simulationMs = 0;
         if (!finished)
             Simulate(elapsed, simulationMs);
-        if (frameBound > 0 && simulatedFrames >= frameBound)
+        if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
             finished = true;
 
         if (window.Minimized() && !finished) {
@@ -368,6 +435,36 @@ void WindowedPlay::DrawHud()
     DrawButtons(screen);
     if (overlay)
         DrawDebugOverlay(screen);
+    DrawShift(screen);
+}
+
+void WindowedPlay::DrawShift(Engine::Vec2 screen)
+{
+    if (!shift)
+        return;
+    const Gameplay::Shift& rules = *shift;
+    if (!rules.Ended()) {
+        // The score line; kept plain.
+        Engine::Hud::BeginPanel("Score", {screen.x / 2 - 110, 16});
+        Engine::Hud::RichLabel(fmt::format("Score {}   Dawn in {}", rules.Score(), ClockText(rules.Remaining())));
+        Engine::Hud::EndPanel();
+        const float left = kObjectiveSeconds - rules.Elapsed();
+        Engine::EndScreen::DrawObjective(
+            screen, "Tonight's shift",
+            fmt::format("Bury the dead before dawn ({}): walk into a rack to pick corpses up, into an open grave to "
+                        "bury them. {} points a corpse, {} a full grave. Keep clear of the zombies: when your health "
+                        "runs out, the yard is overrun.",
+                        ClockText(rules.lengthSeconds), rules.pointsPerCorpse, rules.pointsPerGrave),
+            left / kObjectiveFade);
+        return;
+    }
+    const GameStats& stats = game.Stats();
+    const std::string detail = fmt::format("{} corpses buried, {} graves filled", stats.itemsDelivered, stats.gravesFilled);
+    const bool dawn = rules.Outcome() == Gameplay::EShiftOutcome::Dawn;
+    const Engine::EndScreenText text{dawn ? "Dawn: the shift is done" : "Overrun: the zombies got you", detail,
+                                     rules.Score(), rules.Best(), rules.NewBest()};
+    if (Engine::EndScreen::Draw(screen, text))
+        restartRequested = true;
 }
 
 void WindowedPlay::DrawCounters(Engine::Vec2)
@@ -468,7 +565,7 @@ bool DisplayAvailable()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-int RunWindowed(Game& game, const GameOptions& options)
+int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
 {
     std::string error;
     Engine::Node* cameraNode = game.GetScene().Find("Camera");
@@ -508,7 +605,7 @@ int RunWindowed(Game& game, const GameOptions& options)
 
     int exitCode = 0;
     {
-        WindowedPlay play(game, options, *window, *renderer, *hud, *cameraNode);
+        WindowedPlay play(game, options, *window, *renderer, *hud, *cameraNode, std::move(beforeFrame));
         exitCode = play.Run();
     }
     hud.reset();

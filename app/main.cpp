@@ -2,6 +2,7 @@
 #include "app/GameOptions.h"
 #include "app/HeadlessRun.h"
 #include "app/ReplayTape.h"
+#include "app/ResetSave.h"
 #include "app/RunLog.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Heap.h"
@@ -46,33 +47,6 @@ int Check(const App::GameOptions& options)
     return failed == 0 ? 0 : 1;
 }
 
-int Reset(const App::GameOptions& options)
-{
-    std::filesystem::path save = options.savePath.empty() ? Engine::SqlitePreferenceStore::DefaultSavePath()
-                                                          : std::filesystem::path(options.savePath);
-    if (!std::filesystem::exists(save)) {
-        fmt::print("{}: no save to reset; the next game starts fresh.\n", save.string());
-        return 0;
-    }
-    if (!options.yes) {
-        fmt::print("Delete the save {} and start afresh? [y/N] ", save.string());
-        std::string answer;
-        if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
-            fmt::print("Kept the save.\n");
-            return 1;
-        }
-    }
-    std::error_code error;
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(save.string() + suffix, error);
-    if (std::filesystem::exists(save)) {
-        fmt::print(stderr, "{}: cannot remove the save ({}).\n", save.string(), error.message());
-        return 1;
-    }
-    fmt::print("Removed {}; the next game starts fresh.\n", save.string());
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,7 +58,7 @@ int main(int argc, char** argv)
     if (options.command == App::ECommand::Check)
         return Check(options);
     if (options.command == App::ECommand::Reset)
-        return Reset(options);
+        return App::ResetSave(options, std::cin, std::cout, std::cerr);
     // Every line of the run, from the save's opening to the summary, also goes to the log file beside the save.
     App::RunLog runLog(options, App::RunLog::FolderFor(options));
     std::optional<App::Replay::Recording> recording;

@@ -323,7 +323,12 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
                                       "local disk.",
                                       mode),
                           EOpenFailure::Other);
-        database.exec("PRAGMA synchronous = NORMAL");
+        // Commits never wait for the disk: a killed process loses nothing the kernel holds, and the flushing is
+        // the checkpointer's, whose connection syncs the log before it copies it into the database and the
+        // database after (synchronous NORMAL), so a power cut costs at most the commits since the last checkpoint
+        // and never the file's consistency. Otherwise the first commit after every restart of the log would sync
+        // the log, and the folder once, on the game's thread: milliseconds each.
+        database.exec("PRAGMA synchronous = OFF");
         // Takes the write lock now, so that a program writing the file is reported here and not at the first
         // save.
         database.exec("BEGIN IMMEDIATE");

@@ -21,7 +21,7 @@
 
 namespace Engine {
 
-// The preference store in one SQLite file (WAL, synchronous NORMAL). Sets and deletes change the store's copy in
+// The preference store in one SQLite file (WAL; commits do not sync, checkpoints do). Sets and deletes change the store's copy in
 // memory at once and reach the file together at the next Commit, in one transaction: the game commits after every
 // frame, so a killed game loses at most its last frame and the file only ever holds states the world passed
 // through. Copying the log back into the database runs on a thread of its own (WalCheckpointer), never inside a

@@ -7,6 +7,7 @@
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/GraveFiller.h"
 #include "gameplay/level/PeriodicSpawner.h"
+#include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieAttack.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "engine/ui/Joystick.h"
@@ -48,6 +49,12 @@ void RegisterLevelComponents()
         .Field("itemType", &CorpseDrop::itemType)
         .Field("removeAfter", &CorpseDrop::removeAfter)
         .Operation("Drop", &CorpseDrop::Drop);
+    registry.Register<Shift>()
+        .Field("health", &Shift::health)
+        .Field("graves", &Shift::graves)
+        .Field("lengthSeconds", &Shift::lengthSeconds)
+        .Field("pointsPerCorpse", &Shift::pointsPerCorpse)
+        .Field("pointsPerGrave", &Shift::pointsPerGrave);
     registry.Register<ZombieAttack>().Operation("Hit", &ZombieAttack::Hit);
     registry.Register<Autopilot>()
         .Field("joystick", &Autopilot::joystick)
@@ -63,6 +70,7 @@ void DeclareLevelInjections(Engine::Container& container)
 {
     container.Declare(&ZombieSpawner::objectsFactory, "objectsFactory");
     container.Declare(&CorpseDrop::poolingSystem, "poolingSystem");
+    container.Declare(&Shift::records, "records");
 }
 
 } // namespace Gameplay

@@ -69,3 +69,17 @@ TEST(GameOptions, TheBoundsThemselvesAreAccepted)
     EXPECT_TRUE(parsed.options.reportMemory);
     EXPECT_EQ(Parse({"--frames", "600000000"}).options.frames, 600000000);
 }
+
+TEST(GameOptions, ResetTakesTheSaveBeforeOrAfterTheCommand)
+{
+    for (const auto& args : {std::vector<std::string>{"--save", "here.db", "reset", "--yes"},
+                             std::vector<std::string>{"reset", "--save", "here.db", "--yes"},
+                             std::vector<std::string>{"reset", "--yes", "--save", "here.db"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Parsed parsed = Parse(args);
+        EXPECT_EQ(parsed.exitCode, std::nullopt) << parsed.printed;
+        EXPECT_EQ(parsed.options.command, App::ECommand::Reset);
+        EXPECT_EQ(parsed.options.savePath, "here.db");
+        EXPECT_TRUE(parsed.options.yes);
+    }
+}

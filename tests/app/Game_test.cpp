@@ -7,6 +7,9 @@
 #include "engine/ui/Joystick.h"
 #include "gameplay/GameComponents.h"
 #include "gameplay/Movement.h"
+#include "gameplay/PlayerDamage.h"
+#include "gameplay/level/Shift.h"
+#include "engine/ui/Slider.h"
 #include "gameplay/GraveListener.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
@@ -19,6 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -330,6 +335,118 @@ INSTANTIATE_TEST_SUITE_P(
                     FenceCase{"aslant_into_the_south_east_corner_at_30", {0.5f, -1}, 30},
                     FenceCase{"aslant_into_the_north_west_corner_at_240", {-1, 0.5f}, 240}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A shift on the real level and save: burying scores, the health bar running out ends it, and only Restart
+// begins the next one. Each test plays the same start: a rack's six corpses buried, then twenty hits.
+class GameShift : public GameFixture {
+protected:
+    void SetUp() override { StartCalm(); }
+    void StartCalm()
+    {
+        StartGame();
+        CalmTheWoods();
+    }
+    Gameplay::Shift& Rules()
+    {
+        Gameplay::Shift* rules = game->GetShift();
+        if (!rules)
+            throw std::runtime_error("the level has no shift");
+        return *rules;
+    }
+    void BuryARack()
+    {
+        Run(0.5f);
+        Stand(kByWestRack);
+        Stand(kInGrave0);
+        Run(3);
+    }
+    void HitUntilTheBarRunsOut()
+    {
+        for (int hit = 0; hit < 20; ++hit)
+            Get<Gameplay::PlayerDamage>("Player").ReceiveDamage();
+    }
+};
+
+TEST_F(GameShift, BuryingScoresAndTheBarRunningOutEndsTheShiftWithTheBestScore)
+{
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    BuryARack();
+    EXPECT_EQ(Rules().Score(), 60);
+    HitUntilTheBarRunsOut();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_TRUE(Rules().NewBest());
+    // The world stays as it was until the player asks for another shift.
+    Run(1);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 2);
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+}
+
+TEST_F(GameShift, RestartGivesAFreshLevelOnAFreshSaveAndKeepsTheBestScore)
+{
+    BuryARack();
+    HitUntilTheBarRunsOut();
+    NodeAt("Player").SetPosition({5, 0, 5});
+    std::string error;
+    ASSERT_TRUE(game->Restart(error)) << error;
+    CalmTheWoods();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    EXPECT_EQ(Rules().Score(), 0);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Get<Engine::Slider>("UI/Health").Value(), 1);
+    EXPECT_EQ(NodeAt("Player").Position(), Vec3(0));
+    EXPECT_EQ(game->Stats().itemsDelivered, 0u);
+    // The next start finds the fresh save: nothing of the first shift's world comes back.
+    StartCalm();
+    Step();
+    EXPECT_EQ(game->Stats().restoredDumps, 0u);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Rules().Score(), 0);
+}
+
+// Nothing is written at exit: a game killed on its end screen, or right after a restart, loses nothing. Each game
+// is killed in a child process; the parent holds no game open meanwhile, so that no connection to the save is
+// shared across the fork.
+TEST_F(GameShift, AGameKilledAtTheEndOrAfterARestartComesBackAsItWas)
+{
+    game.reset();
+    EXPECT_EXIT(
+        {
+            StartCalm();
+            BuryARack();
+            HitUntilTheBarRunsOut();
+            std::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    StartCalm();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+    EXPECT_EQ(Rules().Score(), 60);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 2);
+    EXPECT_NEAR(Get<Engine::Slider>("UI/Health").Value(), 0, 1e-4f);
+
+    game.reset();
+    EXPECT_EXIT(
+        {
+            StartCalm();
+            std::string error;
+            if (game->Restart(error))
+                std::raise(SIGKILL);
+            std::exit(1);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    StartCalm();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    EXPECT_EQ(Rules().Score(), 0);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Get<Engine::Slider>("UI/Health").Value(), 1);
+}
 
 // Restarts use a real SQLite file: the first game is destroyed before the next opens it.
 class GameRestart : public GameFixture {
