@@ -216,7 +216,10 @@ bool Game::Restart(std::string& error)
     countedRestored = false;
     countingStore->DeleteAll(); // through the mirror, so that a recording sees the fresh save
     Gameplay::Shift::ClearRun(*records);
-    return BuildWorld(error);
+    // The fresh save is on disk before the new shift's first frame: a game killed right after asking keeps it.
+    const bool built = BuildWorld(error);
+    (void)Commit();
+    return built;
 }
 
 Gameplay::Shift* Game::GetShift() const { return shift.Get(); }

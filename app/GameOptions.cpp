@@ -52,7 +52,39 @@ CLI::Validator SecondsUpTo(double most)
         "SECONDS");
 }
 
+CLI::Validator WindowSize()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int width = 0, height = 0;
+            if (!ParseWindowSize(text, width, height))
+                return "expected a width and a height in window points from " + std::to_string(kMinWindowSide) +
+                       " to " + std::to_string(kMaxWindowSide) + ", such as 720x1280, got \"" + text + "\"";
+            return {};
+        },
+        "WxH");
+}
+
 } // namespace
+
+bool ParseWindowSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t cross = text.find_first_of("xX");
+    if (cross == std::string::npos || cross == 0 || cross + 1 >= text.size())
+        return false;
+    auto side = [](const std::string& digits, int& out) {
+        if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoi(digits);
+        return out >= kMinWindowSide && out <= kMaxWindowSide;
+    };
+    int w = 0, h = 0;
+    if (!side(text.substr(0, cross), w) || !side(text.substr(cross + 1), h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
 {
@@ -75,6 +107,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
                           "Play a generated stress level of this many yards (each one a graveyard with big racks)")
             ->check(CLI::NonNegativeNumber);
         target.add_option("--screenshot", options.screenshotPath, "Write a PNG of the last frame (needs a window)");
+        target
+            .add_option_function<std::string>(
+                "--window",
+                [&options](const std::string& text) {
+                    ParseWindowSize(text, options.windowWidth, options.windowHeight);
+                },
+                "Window size in points, such as 720x1280 for a phone held upright (default 1280x720)")
+            ->check(WindowSize());
         target.add_flag("--quiet", options.quiet, "Print only the summary");
         target.add_option("--kill-after-commit", options.killAfterCommit,
                           "Crash tests: kill the process with SIGKILL right after its Nth commit to the save")

@@ -218,7 +218,7 @@ std::optional<Recording> Read(const std::filesystem::path& path, std::string& er
             // A game that crashed ends its tail without a final checksum.
             const bool none = input.kind == EInput::End && sum.is_null();
             ok = none || ReadSum(sum, input.sum);
-            input.x = none ? 0.0f : 1.0f;
+            input.x = input.kind == EInput::End && !none ? 1.0f : 0.0f;
             ended = input.kind == EInput::End;
         } else {
             return fail("an input of no known kind (stick, drop, pause, app_pause, size, sum, end)");

@@ -114,7 +114,8 @@ void ReplayTape::Put(const Replay::Input& input)
 
 void ReplayTape::Stick(Engine::Vec2 deflection)
 {
-    if (replaying || SameBits(deflection, lastStick))
+    // A scripted player steers in the loop's place.
+    if (replaying || driver || SameBits(deflection, lastStick))
         return;
     lastStick = deflection;
     Put({frame, Replay::EInput::Stick, deflection.x, deflection.y, 0});
@@ -216,10 +217,12 @@ void ReplayTape::BeforeStep(Game& game)
         const ScriptedPlayer::Decision decision = driver->Decide(game.GetScene(), frame);
         if (decision.drop)
             game.DropStack();
-        if (Engine::Joystick* stick = Widget(game)) {
-            stick->SetInput(decision.stick);
-            Stick(decision.stick);
+        if (Engine::Joystick* stick = Widget(game); stick && !SameBits(decision.stick, lastStick)) {
+            lastStick = decision.stick;
+            Put({frame, Replay::EInput::Stick, decision.stick.x, decision.stick.y, 0});
         }
+        if (Engine::Joystick* stick = Widget(game))
+            stick->SetInput(decision.stick);
     }
 }
 
@@ -303,8 +306,10 @@ void WriteRingOnSignal(int signal)
         if (descriptor >= 0) {
             tape->WriteRingTo(descriptor);
             ::close(descriptor);
-            constexpr char kNote[] = "The game crashed: the replay of its last minutes is in gravekeeper-crash-*.replay.jsonl.\n";
+            constexpr char kNote[] = "The game crashed: the replay of its last minutes is in ";
             WriteAll(2, kNote, sizeof kNote - 1);
+            WriteAll(2, tape->crashPath.data(), tape->crashPath.size());
+            WriteAll(2, "\n", 1);
         }
     }
     std::signal(signal, SIG_DFL);

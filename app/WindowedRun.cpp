@@ -1,11 +1,10 @@
-#include <epoxy/gl.h>
-
 #include "app/WindowedRun.h"
 
 #include "app/FrameStats.h"
 #include "app/Game.h"
 #include "app/GameAudio.h"
 #include "app/HeadlessRun.h"
+#include "app/PlayHud.h"
 #include "app/ReplayTape.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/scene/Node.h"
@@ -14,6 +13,7 @@
 #include "engine/window/ColliderLines.h"
 #include "engine/window/EndScreen.h"
 #include "engine/window/FrameTimes.h"
+#include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
 #include "engine/window/JoystickInput.h"
 #include "engine/window/SceneRenderer.h"
@@ -52,7 +52,9 @@ constexpr float kStep = 1.0f / 60.0f;
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
 constexpr float kFontPoints = 22;
-constexpr float kFieldOfView = 46; // degrees, vertical: close enough to see the column sway
+constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
+// An upright phone sees the yard as wide as a square window would, from further back.
+constexpr float kMinHorizontalFieldOfView = 36;
 constexpr Engine::Rgba kColliderColor{0.3f, 1.0f, 0.45f, 0.9f};
 constexpr Engine::Rgba kHealthColor{0.95f, 0.25f, 0.3f, 1};
 constexpr Engine::Rgba kDropColor{0.98f, 0.55f, 0.15f, 1};
@@ -113,7 +115,6 @@ private:
     void StepOnce(double& simulationMs);
     void Render(bool captureRequested);
     void DrawHud();
-    void DrawCounters(Engine::Vec2 screen);
     void DrawHealthBar(Engine::Vec2 screen);
     void DrawButtons(Engine::Vec2 screen);
     void DrawDebugOverlay(Engine::Vec2 screen);
@@ -139,6 +140,7 @@ private:
     Engine::Ref<Gameplay::Shift> shift;
     FrameHook beforeFrame;
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
+    PlayHud playHud;
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
     GameAudio audio;
@@ -159,14 +161,14 @@ private:
     bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
+    float lastFrameSeconds = 0;
 };
 
 WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window,
                            Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode,
                            FrameHook beforeFrame)
     : game(game), options(options), window(window), renderer(renderer), hud(hud), cameraNode(&cameraNode),
-      beforeFrame(std::move(beforeFrame)),
-      audio(options.volume), frameBound(FrameBound(options))
+      beforeFrame(std::move(beforeFrame)), playHud(game), audio(options.volume), frameBound(FrameBound(options))
 {
     Bind();
     autopilotOn = AutopilotDrives();
@@ -244,16 +246,16 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
     case SDLK_p:
     case SDLK_ESCAPE: TogglePause(); break;
     case SDLK_SPACE: game.DropStack(); break;
+    case SDLK_r:
+        if (shift && shift->Ended())
+            restartRequested = true;
+        break;
     case SDLK_m: audio.ToggleMute(); break;
     case SDLK_MINUS:
     case SDLK_KP_MINUS: audio.ChangeVolume(-GameAudio::kVolumeStep); break;
     case SDLK_EQUALS:
     case SDLK_PLUS:
     case SDLK_KP_PLUS: audio.ChangeVolume(GameAudio::kVolumeStep); break;
-    case SDLK_r:
-        if (shift && shift->Ended())
-            restartRequested = true;
-        break;
     default: break;
     }
 }
@@ -367,6 +369,7 @@ int WindowedPlay::Run()
         const auto now = Clock::now();
         const auto elapsed = now - last;
         last = now;
+        lastFrameSeconds = std::chrono::duration<float>(elapsed).count();
         finished = window.QuitRequested();
 
         double simulationMs = 0;
@@ -429,9 +432,14 @@ void WindowedPlay::WriteScreenshot(const std::string& path)
 void WindowedPlay::DrawHud()
 {
     const Engine::Vec2 screen = window.SizeInPoints();
+    if (userPaused || window.Paused())
+        Engine::Hud::DimScreen(screen, 0.35f);
     DrawHealthBar(screen);
     DrawStick(screen);
-    DrawCounters(screen);
+    if (cameraNode) {
+        const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
+        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect), lastFrameSeconds);
+    }
     DrawButtons(screen);
     if (overlay)
         DrawDebugOverlay(screen);
@@ -467,26 +475,6 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
         restartRequested = true;
 }
 
-void WindowedPlay::DrawCounters(Engine::Vec2)
-{
-    using Extentions::NumbersExtensions;
-    Engine::Hud::BeginPanel("Counters", {16, 16});
-    if (carrier) {
-        int carried = 0;
-        const auto& slots = carrier->Stack().Slots();
-        for (const auto& slot : slots)
-            if (slot && slot->Occupied())
-                ++carried;
-        Engine::Hud::RichLabel(NumbersExtensions::ToStringSpriteWithAmount(carried, "Corpse", 0) + " / " +
-                               std::to_string(slots.size()) + " carried");
-    }
-    for (const auto& dump : dumps)
-        if (dump)
-            Engine::Hud::RichLabel(NumbersExtensions::ToStringSpriteWithAmount(dump->AmountCanAccept(), "Grave", 0) +
-                                   " to fill at " + dump->GetNode().Name());
-    Engine::Hud::EndPanel();
-}
-
 void WindowedPlay::DrawHealthBar(Engine::Vec2 screen)
 {
     // The slider is the level's; PlayerDamage shows its node for a moment after each hit.
@@ -516,16 +504,18 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         game.DropStack();
     Engine::Hud::EndPanel();
 
-    if (userPaused || window.Paused()) {
-        Engine::Hud::BeginPanel("Paused", {screen.x / 2 - 70, screen.y / 2 - 30});
-        Engine::Hud::RichLabel("  Paused  ");
-        Engine::Hud::EndPanel();
-    }
+    // Above the gravekeeper, who stands in the middle of the screen.
+    if (userPaused || window.Paused())
+        Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
     if (!overlay) {
         Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
-        Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
-                                                  : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
-                               "  |  " + audio.HelpText());
+        const ReplayTape* tape = game.Tape();
+        if (tape && tape->Replaying())
+            Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
+        else
+            Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
+                                                      : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
+                                   "  |  " + audio.HelpText());
         Engine::Hud::EndPanel();
     }
 }
@@ -574,8 +564,14 @@ int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
     std::unique_ptr<Engine::Hud> hud;
     if (!cameraNode)
         error = "the level has no node \"Camera\" to look through";
-    else
-        window = Engine::Window::Open({}, error);
+    else {
+        Engine::WindowSettings settings;
+        if (options.windowWidth > 0 && options.windowHeight > 0) {
+            settings.width = options.windowWidth;
+            settings.height = options.windowHeight;
+        }
+        window = Engine::Window::Open(settings, error);
+    }
     if (window) {
         try {
             renderer = std::make_unique<Engine::SceneRenderer>();
@@ -602,6 +598,7 @@ int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
     renderer->SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
     renderer->SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
     renderer->GetCamera().fieldOfView = kFieldOfView;
+    renderer->GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
 
     int exitCode = 0;
     {

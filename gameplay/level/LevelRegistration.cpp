@@ -6,6 +6,7 @@
 #include "gameplay/level/CorpseDrop.h"
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/GraveFiller.h"
+#include "gameplay/level/GraveLook.h"
 #include "gameplay/level/PeriodicSpawner.h"
 #include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieAttack.h"
@@ -33,7 +34,20 @@ void RegisterLevelComponents()
         .Field("dump", &GraveFiller::dump)
         .Field("spawner", &GraveFiller::spawner)
         .Field("reopenAfter", &GraveFiller::reopenAfter)
-        .Field("capacity", &GraveFiller::capacity);
+        .Field("capacity", &GraveFiller::capacity)
+        .Check("capacity", [](const GraveFiller& grave) {
+            return grave.capacity < 0 ? "expected 0 or more corpses, found " + std::to_string(grave.capacity)
+                                      : std::string();
+        });
+    registry.Register<GraveLook>()
+        .Field("dump", &GraveLook::dump)
+        .Field("title", &GraveLook::title)
+        .Field("icon", &GraveLook::icon)
+        .Field("capacity", &GraveLook::capacity)
+        .Field("open", &GraveLook::open)
+        .Field("closed", &GraveLook::closed)
+        .Field("fill", &GraveLook::fill)
+        .Field("heap", &GraveLook::heap);
     registry.Register<PeriodicSpawner>()
         .Field("spawner", &PeriodicSpawner::spawner)
         .Field("interval", &PeriodicSpawner::interval);

@@ -226,7 +226,7 @@ TEST_F(GameTest, ALevelOrAssetsFolderThatCannotBeUsedStopsTheStartWithTheFileNam
                               "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
                               "literal"},
         {notNodes, GK_ASSETS_DIR, notNodes.string() + ": /: expected \"nodes\": an array of nodes"},
-        {unknownType, GK_ASSETS_DIR, unknownType.string() + ": /nodes/0/components/0/type: unknown component type \"Nope\""},
+        {unknownType, GK_ASSETS_DIR, unknownType.string() + ": /nodes/0 (A)/components/0/type: unknown component type \"Nope\""},
         {{}, folder.File("nowhere").string(),
          folder.File("nowhere").string() + ": the assets folder is missing (set --assets or GRAVEKEEPER_ASSETS)"},
     };

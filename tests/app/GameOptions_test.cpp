@@ -47,6 +47,14 @@ TEST(GameOptions, BadValuesStopWithAMessageNamingTheOption)
         {{"--seconds", "nan"}, "--seconds: expected a number of seconds from 0 to 10000000, got \"nan\"\n"},
         {{"--seconds", "1e300"}, "--seconds: expected a number of seconds from 0 to 10000000, got \"1e300\"\n"},
         {{"--seed", "-5"}, "--seed: expected a whole number from 0 to 9223372036854775807, got \"-5\"\n"},
+        {{"--window", "720"},
+         "--window: expected a width and a height in window points from 200 to 8192, such as 720x1280, got \"720\"\n"},
+        {{"--window", "100x1280"},
+         "--window: expected a width and a height in window points from 200 to 8192, such as 720x1280, got "
+         "\"100x1280\"\n"},
+        {{"--window", "720x-1280"},
+         "--window: expected a width and a height in window points from 200 to 8192, such as 720x1280, got "
+         "\"720x-1280\"\n"},
         {{"check"}, "files is required\n"},
     };
     for (const Case& c : cases) {
@@ -82,4 +90,19 @@ TEST(GameOptions, ResetTakesTheSaveBeforeOrAfterTheCommand)
         EXPECT_EQ(parsed.options.savePath, "here.db");
         EXPECT_TRUE(parsed.options.yes);
     }
+}
+
+TEST(GameOptions, WindowSizeTakesBothSidesInEitherCaseOfTheCross)
+{
+    struct Case {
+        std::string text;
+        int width, height;
+    };
+    for (const Case& c : {Case{"720x1280", 720, 1280}, Case{"1280X720", 1280, 720}, Case{"200x8192", 200, 8192}}) {
+        Parsed parsed = Parse({"--window", c.text});
+        EXPECT_FALSE(parsed.exitCode.has_value()) << parsed.printed;
+        EXPECT_EQ(parsed.options.windowWidth, c.width) << c.text;
+        EXPECT_EQ(parsed.options.windowHeight, c.height) << c.text;
+    }
+    EXPECT_EQ(Parse({}).options.windowWidth, 0) << "no option keeps the default";
 }

@@ -418,6 +418,7 @@ TEST_F(GameShift, AGameKilledAtTheEndOrAfterARestartComesBackAsItWas)
             StartCalm();
             BuryARack();
             HitUntilTheBarRunsOut();
+            game->Commit(); // as the run loop does after the frame the hits came in
             std::raise(SIGKILL);
         },
         testing::KilledBySignal(SIGKILL), "");
@@ -588,6 +589,13 @@ protected:
         throw std::runtime_error("no " + type + " on " + node);
     }
 
+    // A JSON pointer below a top node as messages give it: the node's index followed by its name.
+    static std::string AsReported(const std::string& pointer, const std::string& node)
+    {
+        const std::size_t end = pointer.find('/', std::string_view("/nodes/").size());
+        return pointer.substr(0, end) + " (" + node + ")" + pointer.substr(end);
+    }
+
     fs::path Write(const nlohmann::json& document, const std::string& name = "graveyard.json")
     {
         fs::path path = folder.File(name);
@@ -657,7 +665,8 @@ TEST_F(GameAssets, ABrokenCopyOfTheLevelNamesTheFileThePathAndWhatWasExpected)
         }
         level[nlohmann::json::json_pointer(pointer)] = nlohmann::json::parse(broken.value);
         const fs::path file = Write(level);
-        EXPECT_THAT(loader.CheckFile(file), ElementsAre(file.string() + ": " + reported + ": " + broken.expected));
+        EXPECT_THAT(loader.CheckFile(file),
+                    ElementsAre(file.string() + ": " + AsReported(reported, broken.node) + ": " + broken.expected));
     }
 }
 
@@ -674,7 +683,7 @@ TEST_F(GameAssets, TheGameRefusesToStartOnABrokenLevelAndSaysWhy)
         fs::path level;
         std::string error;
     } cases[] = {
-        {renamed, renamed.string() + ": " + pointer + R"(: no node "UI/Joystik" in this file)"},
+        {renamed, renamed.string() + ": " + AsReported(pointer, "Player") + R"(: no node "UI/Joystik" in this file)"},
         {malformed, malformed.string() + ": malformed JSON: [json.exception.parse_error.101] parse error at line 2, "
                                          "column 14: syntax error while parsing object key - unexpected '}'; "
                                          "expected string literal"},
