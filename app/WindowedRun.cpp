@@ -51,6 +51,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // A slow frame (a window drag, a breakpoint) catches up this many steps at most and lets the rest of the time
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
+constexpr float kHelpOnOneLineWidth = 1000; // points: the help line with the sound's keys is about 920 wide
 constexpr float kFontPoints = 22;
 constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
 // An upright phone sees the yard as wide as a square window would, from further back.
@@ -227,6 +228,7 @@ void WindowedPlay::Restart()
         EnableAutopilot(game);
     audioWatching = false;
     Bind();
+    audio.Watch(game.GetScene());
     accumulated = Clock::duration::zero();
 }
 
@@ -514,14 +516,19 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
     if (userPaused || window.Paused())
         Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
     if (!overlay) {
-        Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
+        // A window held upright has no room for the sound's keys beside the others: they go on a line above.
+        const bool narrow = screen.x < kHelpOnOneLineWidth;
+        Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 76.0f : 44.0f)});
         const ReplayTape* tape = game.Tape();
+        if (narrow)
+            Engine::Hud::RichLabel(audio.HelpText());
+        const std::string sound = narrow ? std::string() : "  |  " + audio.HelpText();
         if (tape && tape->Replaying())
             Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
         else
             Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
                                                       : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
-                                   "  |  " + audio.HelpText());
+                                   sound);
         Engine::Hud::EndPanel();
     }
 }
