@@ -12,6 +12,7 @@
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/ui/Slider.h"
 #include "gameplay/GameComponents.h"
+#include "gameplay/PlayerDamage.h"
 #include "gameplay/SceneReactionRegistration.h"
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
@@ -249,12 +250,9 @@ void Game::WatchStats()
     ForEachComponent<Gameplay::DropStackAction>(*scene, [this](Gameplay::DropStackAction& action) {
         dropActions.emplace_back(&action);
     });
-    ForEachComponent<Engine::Slider>(*scene, [this](Engine::Slider& slider) {
-        // A bar brought back to where the save left it in the first frame is no hit.
-        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) {
-            if (countedRestored)
-                ++stats.hitsTaken;
-        }));
+    // The hits themselves: a health bar at zero no longer moves, so its changes stopped counting at twenty.
+    ForEachComponent<Gameplay::PlayerDamage>(*scene, [this](Gameplay::PlayerDamage& damage) {
+        damage.OnDamageReceived.Add(Engine::Delegate<>::Lambda(this, [this] { ++stats.hitsTaken; }));
     });
     ForEachComponent<Gameplay::Shift>(*scene, [this](Gameplay::Shift& rules) {
         if (!shift)

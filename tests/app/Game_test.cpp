@@ -11,6 +11,7 @@
 #include "gameplay/level/Shift.h"
 #include "engine/ui/Slider.h"
 #include "gameplay/GraveListener.h"
+#include "gameplay/PlayerDamage.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -114,6 +115,17 @@ TEST_F(GameLevel, RackCorpsesFlyFromTheSpawnerIntoTheirSlotsAndArePlaced)
         EXPECT_LT(Distance(item.Position(), NodeAt(path).Position()), 1e-4f) << path;
         EXPECT_EQ(item.LocalScale(), Vec3(1)) << path;
     }
+}
+
+// The summary counted the health bar's changes, and a bar at zero raises none: it stopped at twenty.
+TEST_F(GameLevel, EveryHitIsCountedAfterTheHealthBarIsEmpty)
+{
+    Step();
+    auto& damage = Get<Gameplay::PlayerDamage>("Player");
+    for (int hit = 0; hit < 100; ++hit)
+        damage.ReceiveDamage();
+    Step();
+    EXPECT_EQ(game->Stats().hitsTaken, 100u);
 }
 
 TEST_F(GameLevel, TheJoystickWalksTheGravekeeperToARackWhoseCorpsesFlyOntoTheColumn)
