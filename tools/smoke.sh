@@ -12,7 +12,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   fi
   cmake --preset release >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target gravekeeper
+cmake --build "$build" -j "${GK_JOBS:-$(nproc)}" --target gravekeeper
 game="$build/app/gravekeeper"
 
 work=$(mktemp -d)
