@@ -16,6 +16,7 @@
 #include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
 #include "engine/window/JoystickInput.h"
+#include "engine/window/Platform.h"
 #include "engine/window/SceneRenderer.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/Window.h"
@@ -102,7 +103,12 @@ public:
     WindowedPlay(const WindowedPlay&) = delete;
     WindowedPlay& operator=(const WindowedPlay&) = delete;
 
-    int Run();
+    // One displayed frame: events, the steps due, drawing. False once the run is over.
+    bool Frame();
+    // Prints the summary; returns the exit code.
+    int Finish();
+    // How many steps this frame's run loop took (zero while paused).
+    int StepsLastFrame() const { return stepsLastFrame; }
 
 private:
     // Finds the level's parts the window shows and steers; again after a restart, on the fresh scene.
@@ -149,6 +155,9 @@ private:
     FrameStats commitStats;
     FrameStats renderStats;
 
+    Clock::time_point started = Clock::now();
+    Clock::time_point last = started;
+    bool wroteThisFrame = false;
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
     // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
@@ -328,8 +337,10 @@ void WindowedPlay::StepOnce(double& simulationMs)
         audio.Update();
     }
     simulationStats.Add(ms);
-    if (game.Commit().wrote)
+    if (game.Commit().wrote) {
         commitStats.Add(Milliseconds(Clock::now() - after));
+        wroteThisFrame = true;
+    }
     simulationMs += ms;
     ++simulatedFrames;
     ++stepsLastFrame;
@@ -360,43 +371,48 @@ void WindowedPlay::Simulate(Clock::duration elapsed, double& simulationMs)
         accumulated = std::min(accumulated, step);
 }
 
-int WindowedPlay::Run()
+bool WindowedPlay::Frame()
 {
-    const auto started = Clock::now();
-    auto last = started;
-    bool finished = false;
-    while (!finished) {
-        if (beforeFrame)
-            beforeFrame(simulatedFrames);
-        window.PumpEvents();
-        if (restartRequested)
-            Restart();
-        const auto now = Clock::now();
-        const auto elapsed = now - last;
-        last = now;
-        lastFrameSeconds = std::chrono::duration<float>(elapsed).count();
-        finished = window.QuitRequested();
-
-        double simulationMs = 0;
-        if (!finished)
-            Simulate(elapsed, simulationMs);
-        if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
-            finished = true;
-
-        if (window.Minimized() && !finished) {
-            SDL_Delay(50); // nothing to show; vsync does not pace a hidden window
-            continue;
-        }
-        const auto renderStart = Clock::now();
-        Render(finished && !options.screenshotPath.empty());
-        const double renderMs = Milliseconds(Clock::now() - renderStart);
-        renderStats.Add(renderMs);
-        // Per step, so that frames drawn between two steps do not pull the figure to zero.
-        if (stepsLastFrame > 0)
-            lastStepMs = simulationMs / stepsLastFrame;
-        frameTimes.Add(lastStepMs, renderMs);
-        window.SwapBuffers();
+    wroteThisFrame = false;
+    if (beforeFrame)
+        beforeFrame(simulatedFrames);
+    window.PumpEvents();
+    if (restartRequested) {
+        Restart();
+        wroteThisFrame = true; // the fresh save
     }
+    const auto now = Clock::now();
+    const auto elapsed = now - last;
+    last = now;
+    lastFrameSeconds = std::chrono::duration<float>(elapsed).count();
+    bool finished = window.QuitRequested();
+
+    double simulationMs = 0;
+    if (!finished)
+        Simulate(elapsed, simulationMs);
+    if (wroteThisFrame)
+        Engine::Platform::SaveWritten();
+    if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
+        finished = true;
+
+    if (window.Minimized() && !finished) {
+        Engine::Platform::IdleWhileHidden();
+        return true;
+    }
+    const auto renderStart = Clock::now();
+    Render(finished && !options.screenshotPath.empty());
+    const double renderMs = Milliseconds(Clock::now() - renderStart);
+    renderStats.Add(renderMs);
+    // Per step, so that frames drawn between two steps do not pull the figure to zero.
+    if (stepsLastFrame > 0)
+        lastStepMs = simulationMs / stepsLastFrame;
+    frameTimes.Add(lastStepMs, renderMs);
+    window.SwapBuffers();
+    return !finished;
+}
+
+int WindowedPlay::Finish()
+{
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats, &commitStats,
                                       std::nullopt});
@@ -558,20 +574,27 @@ void WindowedPlay::DrawStick(Engine::Vec2 screen)
 
 } // namespace
 
-bool DisplayAvailable()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
+bool DisplayAvailable() { return Engine::Platform::DisplayAvailable(); }
+
+namespace {
+
+// What a windowed run owns, kept together so that the frames can run after RunWindowed returned (the browser
+// calls them from its animation frames).
+struct WindowedSession {
+    std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::SceneRenderer> renderer;
+    std::unique_ptr<Engine::Hud> hud;
+    std::unique_ptr<WindowedPlay> play;
+    int exitCode = 0;
+};
+
+} // namespace
 
 int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
 {
     std::string error;
     Engine::Node* cameraNode = game.GetScene().Find("Camera");
-    std::unique_ptr<Engine::Window> window;
-    std::unique_ptr<Engine::SceneRenderer> renderer;
-    std::unique_ptr<Engine::Hud> hud;
+    auto session = std::make_shared<WindowedSession>();
     if (!cameraNode)
         error = "the level has no node \"Camera\" to look through";
     else {
@@ -580,44 +603,48 @@ int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
             settings.width = options.windowWidth;
             settings.height = options.windowHeight;
         }
-        window = Engine::Window::Open(settings, error);
+        session->window = Engine::Window::Open(settings, error);
     }
-    if (window) {
+    if (session->window) {
         try {
-            renderer = std::make_unique<Engine::SceneRenderer>();
-            hud = std::make_unique<Engine::Hud>(*window);
+            session->renderer = std::make_unique<Engine::SceneRenderer>();
+            session->hud = std::make_unique<Engine::Hud>(*session->window);
         } catch (const std::exception& e) {
             error = e.what();
         }
     }
-    if (!hud) {
-        renderer.reset();
-        window.reset();
+    if (!session->hud) {
+        session->renderer.reset();
+        session->window.reset();
         std::cerr << "No window: " << error << ". Playing headless with the autopilot.\n";
         if (!options.autoplay && !EnableAutopilot(game))
             std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
         return RunHeadless(game, options, std::cout, std::cerr);
     }
 
+    Engine::Hud& hud = *session->hud;
+    Engine::SceneRenderer& renderer = *session->renderer;
     for (const char* font : kFontFiles)
-        if (hud->UseFont(font, kFontPoints))
+        if (hud.UseFont(font, kFontPoints))
             break;
     Engine::Hud::UseGameStyle();
     // Bright and soft, as phone games look: a sky-blue clear, a warm sun from behind the camera, a high ambient.
-    renderer->SetClearColor({0.53f, 0.81f, 0.98f, 1});
-    renderer->SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
-    renderer->SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
-    renderer->GetCamera().fieldOfView = kFieldOfView;
-    renderer->GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
+    renderer.SetClearColor({0.53f, 0.81f, 0.98f, 1});
+    renderer.SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
+    renderer.SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
+    renderer.GetCamera().fieldOfView = kFieldOfView;
+    renderer.GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
 
-    int exitCode = 0;
-    {
-        WindowedPlay play(game, options, *window, *renderer, *hud, *cameraNode, std::move(beforeFrame));
-        exitCode = play.Run();
-    }
-    hud.reset();
-    renderer.reset();
-    return exitCode;
+    session->play = std::make_unique<WindowedPlay>(game, options, *session->window, renderer, hud, *cameraNode,
+                                                   std::move(beforeFrame));
+    Engine::Platform::RunFrames([session] { return session->play->Frame(); },
+                                [session] {
+                                    session->exitCode = session->play->Finish();
+                                    session->play.reset();
+                                    session->hud.reset();
+                                    session->renderer.reset();
+                                });
+    return session->exitCode;
 }
 
 } // namespace App
