@@ -154,6 +154,7 @@ private:
     Clock::duration accumulated{0};
     bool userPaused = false;
     Engine::Vec2 recordedSize{0};
+    std::uint64_t restartsBound = 0;
     bool overlay = false;
     bool screenshotKey = false;
     bool restartRequested = false;
@@ -224,7 +225,12 @@ void WindowedPlay::Restart()
     accumulated = Clock::duration::zero();
 }
 
-bool WindowedPlay::StoppedAtTheEnd() const { return shift && shift->Ended() && !AutopilotDrives(); }
+// A replay goes on: its recording says whether the player restarted.
+bool WindowedPlay::StoppedAtTheEnd() const
+{
+    const ReplayTape* tape = game.Tape();
+    return shift && shift->Ended() && !AutopilotDrives() && !(tape && tape->Replaying());
+}
 
 WindowedPlay::~WindowedPlay()
 {
@@ -310,6 +316,10 @@ void WindowedPlay::StepOnce(double& simulationMs)
     const auto after = Clock::now();
     const double ms = Milliseconds(after - before);
     simulationStats.Add(ms);
+    if (tape && tape->Replaying() && game.Stats().restarts != restartsBound) {
+        restartsBound = game.Stats().restarts;
+        Bind(); // the recording restarted the game
+    }
     if (game.Commit().wrote)
         commitStats.Add(Milliseconds(Clock::now() - after));
     simulationMs += ms;
