@@ -103,7 +103,9 @@ std::size_t FormatInput(const Input& input, char (&out)[kMaxLineLength])
                                    static_cast<int>(input.x), static_cast<int>(input.y));
         break;
     case EInput::Restart:
-    case EInput::Drop: written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":true}}\n", input.frame, name); break;
+    case EInput::Drop:
+        written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":true}}\n", input.frame, name);
+        break;
     case EInput::Pause:
     case EInput::AppPause:
         written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":{}}}\n", input.frame, name, input.x != 0);
@@ -115,7 +117,8 @@ std::size_t FormatInput(const Input& input, char (&out)[kMaxLineLength])
         }
         [[fallthrough]];
     case EInput::Checksum:
-        written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":\"{:016x}\"}}\n", input.frame, name, input.sum);
+        written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":\"{:016x}\"}}\n", input.frame, name,
+                                   input.sum);
         break;
     }
     return std::min(written.size, kMaxLineLength);
@@ -204,7 +207,8 @@ std::optional<Recording> Read(const std::filesystem::path& path, std::string& er
         Input input;
         input.frame = frame->get<std::int64_t>();
         if (input.frame < lastFrame)
-            return fail(fmt::format("frame {} comes after frame {}; inputs are in frame order", input.frame, lastFrame));
+            return fail(
+                fmt::format("frame {} comes after frame {}; inputs are in frame order", input.frame, lastFrame));
         lastFrame = input.frame;
         bool ok = true;
         if (json.contains("stick")) {

@@ -16,8 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <bit>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <ostream>
 
@@ -314,7 +316,8 @@ bool ReplayTape::WriteRing(const std::filesystem::path& path, std::string& error
     }
     const bool ok = WriteRingTo(descriptor) && ::close(descriptor) == 0;
     if (!ok)
-        error = fmt::format("{}: the replay could not be written completely ({})", path.string(), std::strerror(errno));
+        error = fmt::format("{}: the replay could not be written completely ({})", path.string(),
+                            std::strerror(errno));
     return ok;
 }
 

@@ -280,7 +280,8 @@ void WindowedPlay::WriteReplay()
     ReplayTape* tape = game.Tape();
     if (!tape)
         return;
-    const std::string path = fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
+    const std::string path =
+        fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
     std::string error;
     if (!tape->WriteRing(path, error))
         std::cerr << error << "\n";
@@ -508,7 +509,8 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
         const ReplayTape* tape = game.Tape();
         if (tape && tape->Replaying())
-            Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
+            Engine::Hud::RichLabel(
+                fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
         else
             Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
                                                      : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");

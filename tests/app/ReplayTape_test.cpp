@@ -203,6 +203,19 @@ TEST_F(ReplayTapeTest, AFatalSignalWritesTheRingBeforeTheGameDies)
     EXPECT_TRUE(App::Replay::Read(written[0], error)) << error;
 }
 
+TEST_F(ReplayTapeTest, ARecordingThatCannotBeWrittenStopsTheGameBeforeItStarts)
+{
+    App::GameOptions options = Options();
+    options.recordPath = (folder.Path() / "missing" / "a.jsonl").string();
+    App::Game game(options);
+    std::string error;
+    ASSERT_TRUE(game.Start(error)) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(App::AttachTape(game, options, std::nullopt, false, out, err), 2);
+    EXPECT_EQ(err.str(), options.recordPath + ": cannot write the replay there (No such file or directory)\n");
+    EXPECT_EQ(game.Tape(), nullptr);
+}
+
 // A restart between frames throws the world away and starts a fresh save: the replay restarts at the same frame.
 TEST_F(ReplayTapeTest, ARestartIsReplayedAtItsFrame)
 {

@@ -114,7 +114,8 @@ TEST(ReplayFormat, ReportsTheLineAtFaultAndWhatItExpected)
          "2: a record needs its \"record\" name and a whole number \"value\""},
         {"untyped entry", header + "{\"entry\":\"a\"}\n" + end,
          "2: the save entry \"a\" has no \"int\", \"float\" or \"text\""},
-        {"after the end", header + end + "{\"f\":9,\"drop\":true}\n", "3: a line after \"end\"; the end is the last line"},
+        {"after the end", header + end + "{\"f\":9,\"drop\":true}\n",
+         "3: a line after \"end\"; the end is the last line"},
     };
     TestSupport::TempFolder folder;
     for (const Case& c : cases) {
