@@ -138,14 +138,23 @@ void Game::WrapStore()
     records = countingStore.get();
 }
 
-bool Game::BuildPools(std::string& error)
+// Read before the save is opened: settings that cannot give every item type its template would restore the
+// player's corpses as nothing, and the emptied slots and stacks would be written over the save.
+bool Game::LoadItemSettings(std::string& error)
 {
     auto loaded = Persistence::Settings::CarryableItemsSettings::LoadFile(assetsPath / "settings/items.json", *templates);
     if (!loaded.Ok()) {
-        error = fmt::format("{}", fmt::join(loaded.errors, "\n"));
+        error = fmt::format("{}\nThe save was not opened; fix the item settings and start again.",
+                            fmt::join(loaded.errors, "\n"));
         return false;
     }
-    Persistence::Settings::PoolingInstaller::Install(loaded.settings, container, *scene);
+    itemSettings = std::move(loaded.settings);
+    return true;
+}
+
+bool Game::BuildPools(std::string&)
+{
+    Persistence::Settings::PoolingInstaller::Install(itemSettings, container, *scene);
     return true;
 }
 
@@ -158,10 +167,10 @@ bool Game::Start(std::string& error)
                             assetsPath.string());
         return false;
     }
-    if (!OpenSave(error))
+    templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
+    if (!LoadItemSettings(error) || !OpenSave(error))
         return false;
 
-    templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
     container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);
     container.Bind<Engine::IRecordStore>(*records);
     Persistence::DeclarePersistenceInjections(container);

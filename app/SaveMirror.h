@@ -38,6 +38,7 @@ public:
     {
         return inner.GetString(key, defaultValue);
     }
+    bool Holds(std::string_view key, EKind kind) const override { return inner.Holds(key, kind); }
     void SetInt(std::string_view key, int value) override;
     void SetFloat(std::string_view key, float value) override;
     void SetString(std::string_view key, std::string_view value) override;

@@ -1,9 +1,8 @@
-#include <epoxy/gl.h>
-
 #include "app/WindowedRun.h"
 
 #include "app/FrameStats.h"
 #include "app/Game.h"
+#include "app/GameAudio.h"
 #include "app/HeadlessRun.h"
 #include "app/PlayHud.h"
 #include "app/ReplayTape.h"
@@ -14,6 +13,7 @@
 #include "engine/window/ColliderLines.h"
 #include "engine/window/EndScreen.h"
 #include "engine/window/FrameTimes.h"
+#include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
 #include "engine/window/JoystickInput.h"
 #include "engine/window/SceneRenderer.h"
@@ -51,6 +51,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // A slow frame (a window drag, a breakpoint) catches up this many steps at most and lets the rest of the time
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
+constexpr float kHelpOnOneLineWidth = 1000; // points: the help line with the sound's keys is about 920 wide
 constexpr float kFontPoints = 22;
 constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
 // An upright phone sees the yard as wide as a square window would, from further back.
@@ -143,6 +144,7 @@ private:
     PlayHud playHud;
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
+    GameAudio audio;
     FrameStats simulationStats;
     FrameStats commitStats;
     FrameStats renderStats;
@@ -158,6 +160,7 @@ private:
     bool overlay = false;
     bool screenshotKey = false;
     bool restartRequested = false;
+    bool audioWatching = false; // false again on a fresh level
     bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
@@ -168,7 +171,7 @@ WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Windo
                            Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode,
                            FrameHook beforeFrame)
     : game(game), options(options), window(window), renderer(renderer), hud(hud), cameraNode(&cameraNode),
-      beforeFrame(std::move(beforeFrame)), playHud(game), frameBound(FrameBound(options))
+      beforeFrame(std::move(beforeFrame)), playHud(game), audio(options.volume), frameBound(FrameBound(options))
 {
     Bind();
     autopilotOn = AutopilotDrives();
@@ -198,6 +201,9 @@ void WindowedPlay::Bind()
         autopilot = player->GetComponent<Gameplay::Autopilot>();
     }
     shift = game.GetShift();
+    if (shift)
+        shift->OnEnded.Add(Engine::Delegate<Gameplay::EShiftOutcome>::Lambda(
+            this, [this](Gameplay::EShiftOutcome) { audio.GameOver(); }));
     dumps.clear();
     std::vector<Model::ItemCarrying::CarryableItemDump*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
@@ -221,7 +227,9 @@ void WindowedPlay::Restart()
     }
     if (autopilotOn)
         EnableAutopilot(game);
+    audioWatching = false;
     Bind();
+    audio.Watch(game.GetScene());
     accumulated = Clock::duration::zero();
 }
 
@@ -254,6 +262,12 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
         if (shift && shift->Ended())
             restartRequested = true;
         break;
+    case SDLK_m: audio.ToggleMute(); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: audio.ChangeVolume(-GameAudio::kVolumeStep); break;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: audio.ChangeVolume(GameAudio::kVolumeStep); break;
     default: break;
     }
 }
@@ -316,6 +330,13 @@ void WindowedPlay::StepOnce(double& simulationMs)
     game.Step(kStep);
     const auto after = Clock::now();
     const double ms = Milliseconds(after - before);
+    // From the second frame of a level: the first restores the save, which is no news to the ear.
+    if (!audioWatching) {
+        audio.Watch(game.GetScene());
+        audioWatching = true;
+    } else {
+        audio.Update();
+    }
     simulationStats.Add(ms);
     if (tape && tape->Replaying() && game.Stats().restarts != restartsBound) {
         restartsBound = game.Stats().restarts;
@@ -506,14 +527,20 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
     if (userPaused || window.Paused())
         Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
     if (!overlay) {
-        Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
+        // A window held upright has no room for the sound's keys beside the others: they go on a line above.
+        const bool narrow = screen.x < kHelpOnOneLineWidth;
+        Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 76.0f : 44.0f)});
         const ReplayTape* tape = game.Tape();
+        if (narrow)
+            Engine::Hud::RichLabel(audio.HelpText());
+        const std::string sound = narrow ? std::string() : "  |  " + audio.HelpText();
         if (tape && tape->Replaying())
             Engine::Hud::RichLabel(
                 fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
         else
-            Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
-                                                     : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");
+            Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
+                                                      : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
+                                   sound);
         Engine::Hud::EndPanel();
     }
 }

@@ -26,6 +26,8 @@ ctest --preset "$release" -j "$jobs"
 if [ $ci -eq 1 ]; then
   tools/bench.sh --short "build/$release"
   tools/crash_test.sh 25 1 "build/$release"
+  tools/kill_sweep.sh 12 60 "build/$release"
+  tools/full_disk_test.sh "build/$release"
   tools/smoke.sh "build/$release"
 fi
 

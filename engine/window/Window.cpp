@@ -1,6 +1,6 @@
-#include <epoxy/gl.h>
-
 #include "engine/window/Window.h"
+
+#include "engine/window/Gl.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -49,26 +49,26 @@ void DynamicStack::OnDestruction()
         stack->OnModified.Remove<&DynamicStack::OnModified>(this);
 }
 
-void DynamicStack::SpawnFromSave(const std::string& key)
+bool DynamicStack::SpawnFromSave(const std::string& key)
 {
     Abstract::IPersistentStateSerializer* store = serializer.Get();
     if (!store)
-        return;
+        return true;
     store->SetKey(key);
     if (!store->StateSerialized())
-        return;
+        return true;
     std::string record;
     try {
         record = store->GetStateGeneric<std::string>();
     } catch (const Engine::GameException& error) {
-        // Restores nothing: the stack is collected once its slots start, as one whose record is missing.
         Engine::Log::Error("[DynamicStack] The contents under key \"" + key + "\" cannot be read: " + error.what(),
                            &GetNode());
-        return;
+        return false;
     }
     // The spawner fills the first free slot that takes each type; once the slots run out, no more are made.
     for (ECarryable itemType : ParseContents(record, key, &GetNode()))
         spawner->Spawn(itemType);
+    return true;
 }
 
 void DynamicStack::SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items)

@@ -84,8 +84,9 @@ bool ItemStack::GrabItem(CarryableItem& item)
 {
     if (!NotFull())
         throw Engine::InvalidOperationException("[ItemStack] CANNOT CARRY ANYMORE");
+    // The slot is asked before the item leaves its place: a refusal after the free left the item in none.
     CarryableItemSlot* slot = nullptr;
-    if (!TryFindSuitableSlot(item, slot))
+    if (!TryFindSuitableSlot(item, slot) || !slot->CanAccept(item))
         return false;
     TransferItem(item, slot);
     ++stackTop;

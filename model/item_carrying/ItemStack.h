@@ -33,7 +33,7 @@ public:
     void OnSlotInitialized();
 
     bool CanGrabItem(CarryableItem& item);
-    // Callers check CanGrabItem first: the slot's acceptance is not tested before the item is freed.
+    // False, with everything left as it was, when the next free slot does not take the item.
     bool GrabItem(CarryableItem& item);
     // Hands every item the place accepts over to it, top-most first, numbering their DelayIndex from 0.
     void GiveAllItems(ISlot& recepient);
