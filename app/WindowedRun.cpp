@@ -201,9 +201,6 @@ void WindowedPlay::Bind()
         autopilot = player->GetComponent<Gameplay::Autopilot>();
     }
     shift = game.GetShift();
-    if (shift)
-        shift->OnEnded.Add(Engine::Delegate<Gameplay::EShiftOutcome>::Lambda(
-            this, [this](Gameplay::EShiftOutcome) { audio.GameOver(); }));
     dumps.clear();
     std::vector<Model::ItemCarrying::CarryableItemDump*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
