@@ -74,13 +74,12 @@ bool Game::OpenSave(std::string& error)
     savePath = options.savePath.empty() ? SqlitePreferenceStore::DefaultSavePath()
                                         : std::filesystem::path(options.savePath);
     if (replaySave) {
-        // A replay never touches a save file: it plays on the entries its recording started with.
+        // A replay never touches a save file: it plays on the entries and records its recording started with.
         auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
-        for (const Replay::SaveEntry& entry : *replaySave)
-            StoreEntry(*memory, entry);
+        StoreCopy(*memory, *memory, *replaySave);
         store = std::move(memory);
         savePath = "(the replay's copy of its save)";
-        startEntries = std::move(*replaySave);
+        startSave = std::move(*replaySave);
         replaySave.reset();
         WrapStore();
         return true;
@@ -114,7 +113,7 @@ bool Game::OpenSave(std::string& error)
         store = std::make_unique<Engine::MemoryPreferenceStore>();
         persistent = false;
     }
-    if (persistent && KeepsMirror() && !ReadSaveEntries(savePath, startEntries, error))
+    if (persistent && KeepsMirror() && !ReadSave(savePath, startSave, error))
         return false;
     WrapStore();
     return true;
@@ -129,11 +128,13 @@ bool Game::KeepsMirror() const
 void Game::WrapStore()
 {
     Engine::IPreferenceStore* inner = store.get();
+    auto* innerRecords = dynamic_cast<Engine::IRecordStore*>(store.get());
     if (KeepsMirror()) {
-        mirror = std::make_unique<SaveMirror>(*store, startEntries);
+        mirror = std::make_unique<SaveMirror>(*store, innerRecords, startSave);
         inner = mirror.get();
+        innerRecords = mirror.get();
     }
-    countingStore = std::make_unique<CountingPreferenceStore>(*inner, dynamic_cast<Engine::IRecordStore*>(store.get()));
+    countingStore = std::make_unique<CountingPreferenceStore>(*inner, innerRecords);
     repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
     records = countingStore.get();
 }
@@ -214,6 +215,16 @@ bool Game::BuildWorld(std::string& error)
 }
 
 bool Game::Restart(std::string& error)
+{
+    if (tape) {
+        if (tape->Replaying())
+            return true; // only the recording restarts a replay
+        tape->Restart();
+    }
+    return RestartRecorded(error);
+}
+
+bool Game::RestartRecorded(std::string& error)
 {
     // The old world goes first, so that nothing it holds writes into the fresh save.
     scene.reset();

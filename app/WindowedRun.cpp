@@ -165,6 +165,7 @@ private:
     Clock::duration accumulated{0};
     bool userPaused = false;
     Engine::Vec2 recordedSize{0};
+    std::uint64_t restartsBound = 0;
     bool overlay = false;
     bool screenshotKey = false;
     bool restartRequested = false;
@@ -238,7 +239,12 @@ void WindowedPlay::Restart()
     accumulated = Clock::duration::zero();
 }
 
-bool WindowedPlay::StoppedAtTheEnd() const { return shift && shift->Ended() && !AutopilotDrives(); }
+// A replay goes on: its recording says whether the player restarted.
+bool WindowedPlay::StoppedAtTheEnd() const
+{
+    const ReplayTape* tape = game.Tape();
+    return shift && shift->Ended() && !AutopilotDrives() && !(tape && tape->Replaying());
+}
 
 WindowedPlay::~WindowedPlay()
 {
@@ -294,7 +300,8 @@ void WindowedPlay::WriteReplay()
     ReplayTape* tape = game.Tape();
     if (!tape)
         return;
-    const std::string path = fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
+    const std::string path =
+        fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
     std::string error;
     if (!tape->WriteRing(path, error))
         std::cerr << error << "\n";
@@ -337,6 +344,10 @@ void WindowedPlay::StepOnce(double& simulationMs)
         audio.Update();
     }
     simulationStats.Add(ms);
+    if (tape && tape->Replaying() && game.Stats().restarts != restartsBound) {
+        restartsBound = game.Stats().restarts;
+        Bind(); // the recording restarted the game
+    }
     if (game.Commit().wrote) {
         commitStats.Add(Milliseconds(Clock::now() - after));
         wroteThisFrame = true;
@@ -537,7 +548,8 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
             Engine::Hud::RichLabel(audio.HelpText());
         const std::string sound = narrow ? std::string() : "  |  " + audio.HelpText();
         if (tape && tape->Replaying())
-            Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
+            Engine::Hud::RichLabel(
+                fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
         else
             Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
                                                       : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
