@@ -14,6 +14,7 @@
 #include "gameplay/GameComponents.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <iostream>
