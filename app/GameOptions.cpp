@@ -141,6 +141,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
         target.add_flag("--report-memory", options.reportMemory,
                         "Headless: print the memory in use after the first simulated minute and at the end");
     };
+    auto addOutputOptions = [&options](CLI::App& target) {
+        target.add_option("--volume", options.volume, "Sound volume in percent (M mutes, - and + change it)")
+            ->check(CLI::Range(0, 100));
+        target.add_flag("--verbose", options.verbose, "Also print the information lines (always in the log file)");
+    };
     // Replays.
     app.add_option("--record", options.recordPath, "Record the game's input and world checksums into this file");
     app.add_option("--replay", options.replayPath,
@@ -153,6 +158,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
         ->check(NotEmpty("a save file"));
     app.add_option("--assets", options.assetsPath, "Folder of the game's assets")->check(NotEmpty("a folder"));
     addPlayOptions(app);
+    addOutputOptions(app);
 
     CLI::App* check = app.add_subcommand("check", "Validate scene files and exit non-zero on errors");
     check->add_option("files", options.checkFiles, "Scene or template files")->required();

@@ -40,6 +40,10 @@ struct GameOptions {
     std::string replayPath;
     std::int64_t checksumEvery = 60; // frames between the recorded world checksums
     std::string drive;               // a scripted player steers a recording: "careful" or "reckless"
+
+    // Sound and the terminal.
+    int volume = 80; // percent
+    bool verbose = false;
 };
 
 // "720x1280" into 720 and 1280; false for anything else or a side outside kMinWindowSide..kMaxWindowSide.

@@ -4,14 +4,17 @@
 #include "app/HeadlessRun.h"
 #include "app/ReplayTape.h"
 #include "app/ResetSave.h"
+#include "app/RunLog.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Heap.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/scene_data/TemplateLibrary.h"
 #include "gameplay/GameComponents.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <iostream>
@@ -36,15 +39,17 @@ int main(int argc, char** argv)
         return Check(options);
     if (options.command == App::ECommand::Reset)
         return App::ResetSave(options, std::cin, std::cout, std::cerr);
+    // Every line of the run, from the save's opening to the summary, also goes to the log file beside the save.
+    App::RunLog runLog(options, App::RunLog::FolderFor(options));
     std::optional<App::Replay::Recording> recording;
     if (auto exitCode = App::PrepareReplay(options, recording, std::cerr))
         return *exitCode;
 
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
-        std::cerr << "No display found: playing headless with the autopilot.\n";
+        Engine::Log::Warning("No display found: playing headless with the autopilot.");
         if (!options.screenshotPath.empty())
-            std::cerr << "No screenshot is written without a window: " << options.screenshotPath << "\n";
+            Engine::Log::Warning("No screenshot is written without a window: " + options.screenshotPath);
         options.headless = true;
         options.autoplay = true;
     }
@@ -63,9 +68,9 @@ int main(int argc, char** argv)
         return 2;
     }
     for (const auto& notice : game.Notices())
-        std::cerr << notice << "\n";
+        Engine::Log::Warning(notice);
     if (options.autoplay && !App::EnableAutopilot(game))
-        std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
+        Engine::Log::Warning("The level has no player and joystick for the autopilot; it stays off.");
 
     if (auto exitCode = App::AttachTape(game, options, std::move(recording), windowed, std::cout, std::cerr))
         return *exitCode;

@@ -4,6 +4,7 @@
 #include "engine/scene/Node.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace Engine {
 

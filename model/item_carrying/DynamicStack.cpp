@@ -51,22 +51,21 @@ void DynamicStack::OnDestruction()
         stack->OnModified.Remove<&DynamicStack::OnModified>(this);
 }
 
-void DynamicStack::SpawnFromSave(const std::string& key)
+bool DynamicStack::SpawnFromSave(const std::string& key)
 {
     Abstract::IPersistentStateSerializer* store = serializer.Get();
     if (!store)
-        return;
+        return true;
     store->SetKey(key);
     if (!store->StateSerialized())
-        return;
+        return true;
     std::string record;
     try {
         record = store->GetStateGeneric<std::string>();
     } catch (const Engine::GameException& error) {
-        // Restores nothing: the stack is collected once its slots start, as one whose record is missing.
         Engine::Log::Error("[DynamicStack] The contents under key \"" + key + "\" cannot be read: " + error.what(),
                            &GetNode());
-        return;
+        return false;
     }
     // The spawner fills the first free slot that takes each type; once the slots run out, no more are made,
     // and the rest of the record is reported rather than dropped without a word.
@@ -78,6 +77,7 @@ void DynamicStack::SpawnFromSave(const std::string& key)
                                std::to_string(contents.size()) + " items and the dropped stack took " +
                                std::to_string(restored) + "; the others were not restored",
                            &GetNode());
+    return true;
 }
 
 std::size_t DynamicStack::SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items)
