@@ -80,8 +80,11 @@ bool DynamicStack::SpawnFromSave(const std::string& key)
     return true;
 }
 
+// Saved first, as the stack's key must be set before its slots fill; saved again with what was spawned when some
+// found no slot.
 std::size_t DynamicStack::SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items)
 {
+    Save(key, items);
     std::size_t spawned = 0;
     while (spawned < items.size()) {
         const std::size_t before = OccupiedSlots();
@@ -90,7 +93,8 @@ std::size_t DynamicStack::SpawnFromCarrierInventory(const std::string& key, cons
             break;
         ++spawned;
     }
-    Save(key, std::vector<ECarryable>(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(spawned)));
+    if (spawned < items.size())
+        Save(std::vector<ECarryable>(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(spawned)));
     return spawned;
 }
 

@@ -34,8 +34,8 @@ public:
     // Restores the contents saved under the key. False, after reporting it, when a record is saved there that
     // cannot be read: the stack then holds nothing and the record is left to its owner.
     bool SpawnFromSave(const std::string& key);
-    // Spawns the items in order until one finds no slot, then saves those spawned under the key. Returns how
-    // many were spawned: the first ones of `items`.
+    // Saves the items under the key, then spawns them in order until one finds no slot; the record then lists
+    // those spawned. Returns how many were spawned: the first ones of `items`.
     std::size_t SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items);
 
     void OnCreation() override;
