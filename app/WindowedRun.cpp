@@ -198,6 +198,7 @@ void WindowedPlay::Bind()
         autopilot = player->GetComponent<Gameplay::Autopilot>();
     }
     shift = game.GetShift();
+    playHud.Bind();
     dumps.clear();
     std::vector<Model::ItemCarrying::CarryableItemDump*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
@@ -433,13 +434,17 @@ void WindowedPlay::DrawHud()
     const Engine::Vec2 screen = window.SizeInPoints();
     if (userPaused || window.Paused())
         Engine::Hud::DimScreen(screen, 0.35f);
+    // Once the shift is over only the counters stay, under the end screen.
+    const bool playing = !shift || !shift->Ended();
     DrawHealthBar(screen);
-    DrawStick(screen);
+    if (playing)
+        DrawStick(screen);
     if (cameraNode) {
         const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
-        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect), lastFrameSeconds);
+        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect), lastFrameSeconds, playing);
     }
-    DrawButtons(screen);
+    if (playing)
+        DrawButtons(screen);
     if (overlay)
         DrawDebugOverlay(screen);
     DrawShift(screen);
@@ -469,7 +474,7 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
     const std::string detail = fmt::format("{} corpses buried, {} graves filled", stats.itemsDelivered, stats.gravesFilled);
     const bool dawn = rules.Outcome() == Gameplay::EShiftOutcome::Dawn;
     const Engine::EndScreenText text{dawn ? "Dawn: the shift is done" : "Overrun: the zombies got you", detail,
-                                     rules.Score(), rules.Best(), rules.NewBest()};
+                                     rules.Score(), rules.Best(), rules.NewBest(), dawn ? "Grave" : "Zombie"};
     if (Engine::EndScreen::Draw(screen, text))
         restartRequested = true;
 }

@@ -13,6 +13,7 @@ struct EndScreenText {
     long long score = 0;
     long long best = 0;
     bool newBest = false;
+    std::string_view icon = "Grave"; // the HUD's icon over the title (HudIcons)
 };
 
 // The screens around a run, drawn with the Hud between its BeginFrame and EndFrame. Positions are in window
