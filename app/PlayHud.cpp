@@ -217,9 +217,10 @@ void PlayHud::DrawToast(Engine::Vec2 screen)
 {
     if (toastAge >= kToastSeconds || toastText.empty())
         return;
-    // Fades in fast and out slowly, below the top row of buttons.
+    // Fades in fast and out slowly, below the gravekeeper and above a thumb on the stick: the top of the screen
+    // holds the shift's objective at first.
     const float alpha = std::min({1.0f, toastAge * 8, (kToastSeconds - toastAge) * 2});
-    Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f + 40}, toastText, kToastColor, alpha);
+    Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.67f}, toastText, kToastColor, alpha);
 }
 
 } // namespace App

@@ -32,7 +32,7 @@ public:
     void Bind();
 
     // Between the HUD's BeginFrame and EndFrame. viewProjection is the camera's for this window's aspect;
-    // seconds is the real time since the last frame. Without play (the run is over) only the counters show.
+    // seconds is the game time since the last frame. Without play (the run is over) only the counters show.
     void Draw(Engine::Vec2 screen, const glm::mat4& viewProjection, float seconds, bool playing = true);
 
     // The column's count and the wagon's, as the HUD shows them.

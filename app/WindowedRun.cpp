@@ -53,6 +53,9 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kMaxStepsPerFrame = 4;
 constexpr float kFontPoints = 22;
 constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
+// Narrower windows (a phone held upright) stack the HUD's panels instead of setting them side by side.
+constexpr float kNarrowWindow = 900;
+constexpr float kBelowCounters = 250; // window points from the top
 // An upright phone sees the yard as wide as a square window would, from further back.
 constexpr float kMinHorizontalFieldOfView = 36;
 constexpr Engine::Rgba kColliderColor{0.3f, 1.0f, 0.45f, 0.9f};
@@ -161,7 +164,6 @@ private:
     bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
-    float lastFrameSeconds = 0;
 };
 
 WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window,
@@ -369,7 +371,6 @@ int WindowedPlay::Run()
         const auto now = Clock::now();
         const auto elapsed = now - last;
         last = now;
-        lastFrameSeconds = std::chrono::duration<float>(elapsed).count();
         finished = window.QuitRequested();
 
         double simulationMs = 0;
@@ -441,7 +442,9 @@ void WindowedPlay::DrawHud()
         DrawStick(screen);
     if (cameraNode) {
         const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
-        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect), lastFrameSeconds, playing);
+        // Game time, so that a bounded run shows the same toasts on any machine.
+        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect),
+                     static_cast<float>(stepsLastFrame) * kStep, playing);
     }
     if (playing)
         DrawButtons(screen);
@@ -456,8 +459,10 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
         return;
     const Gameplay::Shift& rules = *shift;
     if (!rules.Ended()) {
-        // The score line; kept plain.
-        Engine::Hud::BeginPanel("Score", {screen.x / 2 - 110, 16});
+        // The score line, between the counters and Pause where there is room, else under Pause.
+        const bool narrow = screen.x < kNarrowWindow;
+        Engine::Hud::BeginPanel("Score",
+                                narrow ? Engine::Vec2(screen.x - 290, 84) : Engine::Vec2(screen.x / 2 - 110, 16));
         Engine::Hud::RichLabel(fmt::format("Score {}   Dawn in {}", rules.Score(), ClockText(rules.Remaining())));
         Engine::Hud::EndPanel();
         const float left = kObjectiveSeconds - rules.Elapsed();
@@ -467,7 +472,7 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
                         "bury them. {} points a corpse, {} a full grave. Keep clear of the zombies: when your health "
                         "runs out, the yard is overrun.",
                         ClockText(rules.lengthSeconds), rules.pointsPerCorpse, rules.pointsPerGrave),
-            left / kObjectiveFade);
+            left / kObjectiveFade, narrow ? kBelowCounters : -1.0f);
         return;
     }
     const GameStats& stats = game.Stats();
@@ -508,15 +513,20 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         game.DropStack();
     Engine::Hud::EndPanel();
 
-    // Above the gravekeeper, who stands in the middle of the screen.
+    // Below the gravekeeper, who stands in the middle of the screen; the top holds the shift's objective at first.
     if (userPaused || window.Paused())
-        Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
+        Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.57f}, "Paused", kPauseColor, 1);
     if (!overlay) {
-        Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
         const ReplayTape* tape = game.Tape();
+        // A narrow (upright) window has the keys' help on two short lines, clear of DROP.
+        const bool narrow = screen.x < kNarrowWindow;
+        Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 72.0f : 44.0f)});
         if (tape && tape->Replaying())
             Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
-        else
+        else if (narrow) {
+            Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug" : "Drag or WASD to walk");
+            Engine::Hud::RichLabel(audio.HelpText());
+        } else
             Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
                                                       : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
                                    "  |  " + audio.HelpText());

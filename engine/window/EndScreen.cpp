@@ -84,13 +84,16 @@ bool Draw(Vec2 screen, const EndScreenText& text)
     return pressed;
 }
 
-void DrawObjective(Vec2 screen, std::string_view title, std::string_view text, float alpha)
+void DrawObjective(Vec2 screen, std::string_view title, std::string_view text, float alpha, float top)
 {
     if (alpha <= 0)
         return;
     const float width = std::min(560.0f, screen.x - 32);
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::min(alpha, 1.0f));
-    ImGui::SetNextWindowPos(ImVec2(screen.x / 2, screen.y * 0.22f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    if (top >= 0)
+        ImGui::SetNextWindowPos(ImVec2(screen.x / 2, top), ImGuiCond_Always, ImVec2(0.5f, 0));
+    else
+        ImGui::SetNextWindowPos(ImVec2(screen.x / 2, screen.y * 0.22f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(width, 0));
     ImGui::SetNextWindowBgAlpha(0.75f);
     ImGui::Begin("Objective", nullptr, kCard | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing);
