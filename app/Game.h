@@ -104,9 +104,9 @@ public:
     void DropStack();
 
     // Replays. Before Start: the game plays on a save in memory holding these entries, never on a file.
-    void PlayOnSave(std::vector<Replay::SaveEntry> entries) { replaySave = std::move(entries); }
-    // The save's entries as the game found them; recorded or replayed games and windowed ones only.
-    const std::vector<Replay::SaveEntry>& StartEntries() const { return startEntries; }
+    void PlayOnSave(Replay::SaveCopy save) { replaySave = std::move(save); }
+    // The save's entries and records as the game found them; recorded or replayed games and windowed ones only.
+    const Replay::SaveCopy& StartSave() const { return startSave; }
     const SaveMirror* Mirror() const { return mirror.get(); }
     void SetTape(std::unique_ptr<ReplayTape> value) { tape = std::move(value); }
     ReplayTape* Tape() const { return tape.get(); }
@@ -153,9 +153,10 @@ private:
     bool countedRestored = false;
 
     void DropRecordedStack();
+    bool RestartRecorded(std::string& error);
     friend class ReplayTape;
-    std::optional<std::vector<Replay::SaveEntry>> replaySave;
-    std::vector<Replay::SaveEntry> startEntries;
+    std::optional<Replay::SaveCopy> replaySave;
+    Replay::SaveCopy startSave;
     std::unique_ptr<SaveMirror> mirror;
     std::unique_ptr<ReplayTape> tape;
 };

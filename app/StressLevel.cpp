@@ -6,6 +6,7 @@
 #include "extensions/Vector3Extensions.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <numbers>

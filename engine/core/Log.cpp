@@ -1,8 +1,6 @@
 #include "engine/core/Log.h"
 
 #include "engine/core/Object.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/Node.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -90,11 +88,7 @@ std::string DescribeContext(const Object* context)
         return {};
     if (context->Destroyed())
         return "(destroyed " + std::string(context->FullTypeName()) + ")";
-    if (const auto* node = dynamic_cast<const Node*>(context))
-        return node->Name();
-    if (const auto* component = dynamic_cast<const Component*>(context))
-        return component->GetNode().Name() + " (" + std::string(component->FullTypeName()) + ")";
-    return std::string(context->FullTypeName());
+    return context->LogName();
 }
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "engine/scene/Node.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace Engine {
 

@@ -2,7 +2,7 @@
 
 #include "engine/scene_data/SceneLoadContext.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <memory>

@@ -150,13 +150,14 @@ void DynamicStackManager::SpawnStack(Engine::Vec3 coordinates, ItemCarrier* carr
     if (!stack)
         return;
 
+    // Top-most first, as many as the stack's slots take; the carrier keeps the rest rather than losing them.
     ItemStack& carried = carrier->Stack();
     std::vector<ECarryable> items;
-    for (const auto& slot : carried.Slots())
-        if (slot->Occupied())
-            items.push_back(slot->Item()->ItemType());
-    stack->SpawnFromCarrierInventory(ContentsKey(index), items);
-    carried.Empty();
+    for (auto slot = carried.Slots().rbegin(); slot != carried.Slots().rend(); ++slot)
+        if ((*slot)->Occupied())
+            items.push_back((*slot)->Item()->ItemType());
+    const std::size_t dropped = stack->SpawnFromCarrierInventory(ContentsKey(index), items);
+    carried.EmptyTop(static_cast<std::int32_t>(dropped));
     Save();
 }
 

@@ -93,6 +93,43 @@ TEST_F(DynamicStackManagerTest, DroppingThreeCorpsesSavesIndexZeroItsContentsAnd
     EXPECT_TRUE(log.Errors().empty());
 }
 
+// A carrier with more items than the template has slots used to be emptied whatever was spawned.
+TEST_F(DynamicStackManagerTest, ADropLargerThanTheTemplateLeavesTheRestWithTheCarrier)
+{
+    run = std::make_unique<Session>(store);
+    manager = &run->MakeManager();
+    player = &run->MakeCarrier("player", Session::kDroppedSlots + 2);
+    player->GetNode().SetPosition({100, 0, 100});
+    run->Step();
+    run->GiveCorpses(*player, Session::kDroppedSlots + 2);
+    std::vector<CarryableItem*> carried;
+    for (const auto& slot : player->Stack().Slots())
+        carried.push_back(slot->Item());
+
+    manager->SpawnStack({4, 0, -2}, player);
+
+    DynamicStack& dropped = *manager->Stacks().at(0);
+    const std::vector<std::string> full(Session::kDroppedSlots, "Corpse");
+    EXPECT_EQ(Session::Contents(dropped.Stack()), full);
+    std::string record;
+    for (std::size_t i = 0; i < full.size(); ++i)
+        record += (i ? "," : "") + full[i];
+    EXPECT_EQ(store.entries.at("stack_0"), Entry(record)) << "the record lists what the stack took";
+    std::vector<std::string> kept(static_cast<std::size_t>(Session::kDroppedSlots + 2), "-");
+    kept[0] = kept[1] = "Corpse";
+    EXPECT_EQ(Session::Contents(player->Stack()), kept) << "the bottom two stay where they were";
+    EXPECT_EQ(player->Stack().Slots()[0]->Item(), carried[0]);
+    EXPECT_EQ(player->Stack().Slots()[1]->Item(), carried[1]);
+    EXPECT_EQ(player->Stack().ItemsInStack(), 2);
+    EXPECT_TRUE(player->CarriesItems()->Value());
+    EXPECT_TRUE(log.Errors().empty());
+
+    // What stayed can still be dropped, and the carrier then carries nothing.
+    manager->SpawnStack({8, 0, -2}, player);
+    EXPECT_EQ(player->Stack().ItemsInStack(), 0);
+    EXPECT_FALSE(player->CarriesItems()->Value());
+}
+
 TEST_F(DynamicStackManagerTest, TheNextDropTakesTheSmallestFreeIndex)
 {
     Start();
