@@ -233,9 +233,8 @@ void WindowedPlay::Restart()
     }
     if (autopilotOn)
         EnableAutopilot(game);
-    audioWatching = false;
+    audioWatching = false; // heard from the fresh level's second frame
     Bind();
-    audio.Watch(game.GetScene());
     accumulated = Clock::duration::zero();
 }
 
