@@ -182,6 +182,8 @@ Json StressLevel::Yard(const Json& graveyard, int index) const
                 (*dump)["fields"]["amountCanAccept"] = size.graveCapacity;
             if (Json* filler = FindComponent(*node, "GraveFiller"))
                 (*filler)["fields"]["capacity"] = size.graveCapacity;
+            if (Json* look = FindComponent(*node, "GraveLook"))
+                (*look)["fields"]["capacity"] = size.graveCapacity;
         }
     if (Json* woods = FindNode(nodes, "Woods"))
         if (Json* spawner = FindComponent(*woods, "ZombieSpawner")) {
