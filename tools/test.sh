@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs the whole test suite.
 #   tools/test.sh              release build and tests
 #   tools/test.sh --sanitize   also the AddressSanitizer + UndefinedBehaviorSanitizer build and tests
-#   tools/test.sh --ci         warnings as errors, both builds, benchmarks in a short mode
+#   tools/test.sh --ci         warnings as errors, both builds, benchmarks in a short mode, a clang compile
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 sanitize=0 ci=0
@@ -36,6 +36,9 @@ if [ $sanitize -eq 1 ]; then
 fi
 
 if [ $ci -eq 1 ]; then
+  # The whole suite compiles with clang too; compiling is enough, the two builds above run it.
+  cmake --preset clang >/dev/null
+  cmake --build --preset clang -j "$jobs"
   tools/soak.sh 3 "build/$sanitized"
   tools/fuzz.sh 20
 fi
