@@ -1,5 +1,3 @@
-#include <epoxy/gl.h>
-
 #include "app/WindowedRun.h"
 
 #include "app/FrameStats.h"
@@ -15,8 +13,10 @@
 #include "engine/window/ColliderLines.h"
 #include "engine/window/EndScreen.h"
 #include "engine/window/FrameTimes.h"
+#include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
 #include "engine/window/JoystickInput.h"
+#include "engine/window/Platform.h"
 #include "engine/window/SceneRenderer.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/Window.h"
@@ -52,6 +52,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // A slow frame (a window drag, a breakpoint) catches up this many steps at most and lets the rest of the time
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
+constexpr float kHelpOnOneLineWidth = 1000; // points: the help line with the sound's keys is about 920 wide
 constexpr float kFontPoints = 22;
 constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
 // An upright phone sees the yard as wide as a square window would, from further back.
@@ -102,7 +103,12 @@ public:
     WindowedPlay(const WindowedPlay&) = delete;
     WindowedPlay& operator=(const WindowedPlay&) = delete;
 
-    int Run();
+    // One displayed frame: events, the steps due, drawing. False once the run is over.
+    bool Frame();
+    // Prints the summary; returns the exit code.
+    int Finish();
+    // How many steps this frame's run loop took (zero while paused).
+    int StepsLastFrame() const { return stepsLastFrame; }
 
 private:
     // Finds the level's parts the window shows and steers; again after a restart, on the fresh scene.
@@ -149,6 +155,9 @@ private:
     FrameStats commitStats;
     FrameStats renderStats;
 
+    Clock::time_point started = Clock::now();
+    Clock::time_point last = started;
+    bool wroteThisFrame = false;
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
     // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
@@ -156,9 +165,11 @@ private:
     Clock::duration accumulated{0};
     bool userPaused = false;
     Engine::Vec2 recordedSize{0};
+    std::uint64_t restartsBound = 0;
     bool overlay = false;
     bool screenshotKey = false;
     bool restartRequested = false;
+    bool audioWatching = false; // false again on a fresh level
     bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
@@ -222,11 +233,18 @@ void WindowedPlay::Restart()
     }
     if (autopilotOn)
         EnableAutopilot(game);
+    audioWatching = false;
     Bind();
+    audio.Watch(game.GetScene());
     accumulated = Clock::duration::zero();
 }
 
-bool WindowedPlay::StoppedAtTheEnd() const { return shift && shift->Ended() && !AutopilotDrives(); }
+// A replay goes on: its recording says whether the player restarted.
+bool WindowedPlay::StoppedAtTheEnd() const
+{
+    const ReplayTape* tape = game.Tape();
+    return shift && shift->Ended() && !AutopilotDrives() && !(tape && tape->Replaying());
+}
 
 WindowedPlay::~WindowedPlay()
 {
@@ -282,7 +300,8 @@ void WindowedPlay::WriteReplay()
     ReplayTape* tape = game.Tape();
     if (!tape)
         return;
-    const std::string path = fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
+    const std::string path =
+        fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
     std::string error;
     if (!tape->WriteRing(path, error))
         std::cerr << error << "\n";
@@ -317,14 +336,22 @@ void WindowedPlay::StepOnce(double& simulationMs)
     game.Step(kStep);
     const auto after = Clock::now();
     const double ms = Milliseconds(after - before);
-    // From the second frame: the first restores the save, which is no news to the ear.
-    if (simulatedFrames == 0)
+    // From the second frame of a level: the first restores the save, which is no news to the ear.
+    if (!audioWatching) {
         audio.Watch(game.GetScene());
-    else
+        audioWatching = true;
+    } else {
         audio.Update();
+    }
     simulationStats.Add(ms);
-    if (game.Commit().wrote)
+    if (tape && tape->Replaying() && game.Stats().restarts != restartsBound) {
+        restartsBound = game.Stats().restarts;
+        Bind(); // the recording restarted the game
+    }
+    if (game.Commit().wrote) {
         commitStats.Add(Milliseconds(Clock::now() - after));
+        wroteThisFrame = true;
+    }
     simulationMs += ms;
     ++simulatedFrames;
     ++stepsLastFrame;
@@ -355,43 +382,48 @@ void WindowedPlay::Simulate(Clock::duration elapsed, double& simulationMs)
         accumulated = std::min(accumulated, step);
 }
 
-int WindowedPlay::Run()
+bool WindowedPlay::Frame()
 {
-    const auto started = Clock::now();
-    auto last = started;
-    bool finished = false;
-    while (!finished) {
-        if (beforeFrame)
-            beforeFrame(simulatedFrames);
-        window.PumpEvents();
-        if (restartRequested)
-            Restart();
-        const auto now = Clock::now();
-        const auto elapsed = now - last;
-        last = now;
-        lastFrameSeconds = std::chrono::duration<float>(elapsed).count();
-        finished = window.QuitRequested();
-
-        double simulationMs = 0;
-        if (!finished)
-            Simulate(elapsed, simulationMs);
-        if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
-            finished = true;
-
-        if (window.Minimized() && !finished) {
-            SDL_Delay(50); // nothing to show; vsync does not pace a hidden window
-            continue;
-        }
-        const auto renderStart = Clock::now();
-        Render(finished && !options.screenshotPath.empty());
-        const double renderMs = Milliseconds(Clock::now() - renderStart);
-        renderStats.Add(renderMs);
-        // Per step, so that frames drawn between two steps do not pull the figure to zero.
-        if (stepsLastFrame > 0)
-            lastStepMs = simulationMs / stepsLastFrame;
-        frameTimes.Add(lastStepMs, renderMs);
-        window.SwapBuffers();
+    wroteThisFrame = false;
+    if (beforeFrame)
+        beforeFrame(simulatedFrames);
+    window.PumpEvents();
+    if (restartRequested) {
+        Restart();
+        wroteThisFrame = true; // the fresh save
     }
+    const auto now = Clock::now();
+    const auto elapsed = now - last;
+    last = now;
+    lastFrameSeconds = std::chrono::duration<float>(elapsed).count();
+    bool finished = window.QuitRequested();
+
+    double simulationMs = 0;
+    if (!finished)
+        Simulate(elapsed, simulationMs);
+    if (wroteThisFrame)
+        Engine::Platform::SaveWritten();
+    if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
+        finished = true;
+
+    if (window.Minimized() && !finished) {
+        Engine::Platform::IdleWhileHidden();
+        return true;
+    }
+    const auto renderStart = Clock::now();
+    Render(finished && !options.screenshotPath.empty());
+    const double renderMs = Milliseconds(Clock::now() - renderStart);
+    renderStats.Add(renderMs);
+    // Per step, so that frames drawn between two steps do not pull the figure to zero.
+    if (stepsLastFrame > 0)
+        lastStepMs = simulationMs / stepsLastFrame;
+    frameTimes.Add(lastStepMs, renderMs);
+    window.SwapBuffers();
+    return !finished;
+}
+
+int WindowedPlay::Finish()
+{
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats, &commitStats,
                                       std::nullopt});
@@ -508,10 +540,20 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
     if (userPaused || window.Paused())
         Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
     if (!overlay) {
-        Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
-        Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
-                                                  : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
-                               "  |  " + audio.HelpText());
+        // A window held upright has no room for the sound's keys beside the others: they go on a line above.
+        const bool narrow = screen.x < kHelpOnOneLineWidth;
+        Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 76.0f : 44.0f)});
+        const ReplayTape* tape = game.Tape();
+        if (narrow)
+            Engine::Hud::RichLabel(audio.HelpText());
+        const std::string sound = narrow ? std::string() : "  |  " + audio.HelpText();
+        if (tape && tape->Replaying())
+            Engine::Hud::RichLabel(
+                fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
+        else
+            Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
+                                                      : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
+                                   sound);
         Engine::Hud::EndPanel();
     }
 }
@@ -544,20 +586,27 @@ void WindowedPlay::DrawStick(Engine::Vec2 screen)
 
 } // namespace
 
-bool DisplayAvailable()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
+bool DisplayAvailable() { return Engine::Platform::DisplayAvailable(); }
+
+namespace {
+
+// What a windowed run owns, kept together so that the frames can run after RunWindowed returned (the browser
+// calls them from its animation frames).
+struct WindowedSession {
+    std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::SceneRenderer> renderer;
+    std::unique_ptr<Engine::Hud> hud;
+    std::unique_ptr<WindowedPlay> play;
+    int exitCode = 0;
+};
+
+} // namespace
 
 int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
 {
     std::string error;
     Engine::Node* cameraNode = game.GetScene().Find("Camera");
-    std::unique_ptr<Engine::Window> window;
-    std::unique_ptr<Engine::SceneRenderer> renderer;
-    std::unique_ptr<Engine::Hud> hud;
+    auto session = std::make_shared<WindowedSession>();
     if (!cameraNode)
         error = "the level has no node \"Camera\" to look through";
     else {
@@ -566,44 +615,48 @@ int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
             settings.width = options.windowWidth;
             settings.height = options.windowHeight;
         }
-        window = Engine::Window::Open(settings, error);
+        session->window = Engine::Window::Open(settings, error);
     }
-    if (window) {
+    if (session->window) {
         try {
-            renderer = std::make_unique<Engine::SceneRenderer>();
-            hud = std::make_unique<Engine::Hud>(*window);
+            session->renderer = std::make_unique<Engine::SceneRenderer>();
+            session->hud = std::make_unique<Engine::Hud>(*session->window);
         } catch (const std::exception& e) {
             error = e.what();
         }
     }
-    if (!hud) {
-        renderer.reset();
-        window.reset();
+    if (!session->hud) {
+        session->renderer.reset();
+        session->window.reset();
         std::cerr << "No window: " << error << ". Playing headless with the autopilot.\n";
         if (!options.autoplay && !EnableAutopilot(game))
             std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
         return RunHeadless(game, options, std::cout, std::cerr);
     }
 
+    Engine::Hud& hud = *session->hud;
+    Engine::SceneRenderer& renderer = *session->renderer;
     for (const char* font : kFontFiles)
-        if (hud->UseFont(font, kFontPoints))
+        if (hud.UseFont(font, kFontPoints))
             break;
     Engine::Hud::UseGameStyle();
     // Bright and soft, as phone games look: a sky-blue clear, a warm sun from behind the camera, a high ambient.
-    renderer->SetClearColor({0.53f, 0.81f, 0.98f, 1});
-    renderer->SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
-    renderer->SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
-    renderer->GetCamera().fieldOfView = kFieldOfView;
-    renderer->GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
+    renderer.SetClearColor({0.53f, 0.81f, 0.98f, 1});
+    renderer.SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
+    renderer.SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
+    renderer.GetCamera().fieldOfView = kFieldOfView;
+    renderer.GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
 
-    int exitCode = 0;
-    {
-        WindowedPlay play(game, options, *window, *renderer, *hud, *cameraNode, std::move(beforeFrame));
-        exitCode = play.Run();
-    }
-    hud.reset();
-    renderer.reset();
-    return exitCode;
+    session->play = std::make_unique<WindowedPlay>(game, options, *session->window, renderer, hud, *cameraNode,
+                                                   std::move(beforeFrame));
+    Engine::Platform::RunFrames([session] { return session->play->Frame(); },
+                                [session] {
+                                    session->exitCode = session->play->Finish();
+                                    session->play.reset();
+                                    session->hud.reset();
+                                    session->renderer.reset();
+                                });
+    return session->exitCode;
 }
 
 } // namespace App

@@ -1,3 +1,4 @@
+#include "app/CheckCommand.h"
 #include "app/Game.h"
 #include "app/GameOptions.h"
 #include "app/HeadlessRun.h"
@@ -23,29 +24,7 @@ namespace {
 
 int Check(const App::GameOptions& options)
 {
-    Gameplay::RegisterGameComponents();
-    Engine::TemplateLibrary templates(App::Game::FindAssets(options.assetsPath));
-    Engine::SceneLoader loader(&templates);
-    int failed = 0;
-    for (const auto& file : options.checkFiles) {
-        std::vector<std::string> errors;
-        nlohmann::json document;
-        std::string error;
-        if (!Engine::SceneLoader::ReadJson(file, document, error))
-            errors.push_back(error);
-        else if (document.is_object() && document.contains("Data") && !document.contains("nodes"))
-            continue; // the item settings asset, checked when the game starts
-        else
-            errors = loader.Check(document, file);
-        if (errors.empty()) {
-            fmt::print("{}: ok\n", file);
-            continue;
-        }
-        ++failed;
-        for (const auto& line : errors)
-            fmt::print(stderr, "{}\n", line);
-    }
-    return failed == 0 ? 0 : 1;
+    return App::CheckFiles(options.checkFiles, App::Game::FindAssets(options.assetsPath), std::cout, std::cerr);
 }
 
 } // namespace
@@ -69,6 +48,8 @@ int main(int argc, char** argv)
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
         Engine::Log::Warning("No display found: playing headless with the autopilot.");
+        if (!options.screenshotPath.empty())
+            Engine::Log::Warning("No screenshot is written without a window: " + options.screenshotPath);
         options.headless = true;
         options.autoplay = true;
     }

@@ -565,6 +565,13 @@ std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_v
     return entry ? entry->text : std::string(defaultValue);
 }
 
+bool SqlitePreferenceStore::Holds(std::string_view key, IPreferenceStore::EKind kind) const
+{
+    const auto ownKind = static_cast<EKind>(static_cast<int>(kind));
+    const Entry* entry = Held(key, ownKind);
+    return entry && OutOfRange({entry->integer, entry->real}, ownKind).empty();
+}
+
 SqlitePreferenceStore::Entries::value_type& SqlitePreferenceStore::Write(std::string_view key)
 {
     if (const auto found = entries.find(key); found != entries.end())

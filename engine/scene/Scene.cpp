@@ -345,10 +345,18 @@ void Scene::DestroyNow(Node& node)
     ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     CollectComponents(node, components, false);
-    // Components of nodes still being set up were never created; they only go away.
-    for (auto& pending : setupPending)
-        if (Component* c = pending.Get(); c && c->node->IsChildOf(node))
-            components.push_back(c);
+    // Components of nodes still being set up were never created; they only go away. Found in the subtree rather
+    // than in the list of every pending component, which made destroying a large half-built level quadratic.
+    if (setupDepth > 0) {
+        auto collectUnborn = [&components](auto& self, Node& n) -> void {
+            if (!n.live)
+                for (auto& entry : n.components)
+                    components.push_back(entry.component.get());
+            for (auto& child : n.children)
+                self(self, *child);
+        };
+        collectUnborn(collectUnborn, node);
+    }
 
     Deactivate(components);
     for (Component* component : components)

@@ -360,6 +360,20 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string 
 }
 
 template <class T>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Check(std::string_view name,
+                                                                   std::function<std::string(const T&)> check)
+{
+    for (auto& existing : info.fields)
+        if (existing.name == name) {
+            existing.check = [check = std::move(check)](const Component& component) {
+                return check(static_cast<const T&>(component));
+            };
+            return *this;
+        }
+    throw ArgumentException("[ComponentRegistry] No field \"" + std::string(name) + "\" to check on " + info.fullName);
+}
+
+template <class T>
 template <class V, class G, class C>
 ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Property(std::string name, void (C::*setter)(V),
                                                                       G (C::*getter)() const)

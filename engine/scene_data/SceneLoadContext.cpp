@@ -28,6 +28,26 @@ SceneLoadContext::Scope::Scope(SceneLoadContext& owner, std::size_t index)
     context.path += std::to_string(index);
 }
 
+SceneLoadContext::Scope::Scope(SceneLoadContext& owner, std::size_t index, const nlohmann::json& node)
+    : Scope(owner, index)
+{
+    constexpr std::size_t kLongest = 40;
+    if (!node.is_object())
+        return;
+    auto name = node.find("name");
+    if (name == node.end() || !name->is_string())
+        return;
+    const std::string& text = name->get_ref<const std::string&>();
+    context.path += " (";
+    if (text.size() <= kLongest) {
+        context.path += text;
+    } else {
+        context.path.append(text, 0, kLongest);
+        context.path += "...";
+    }
+    context.path += ')';
+}
+
 Node* SceneLoadContext::FindNode(std::string_view nodePath) const
 {
     std::size_t slash = nodePath.find('/');

@@ -40,6 +40,9 @@ public:
     struct Plan;
     // Deeper hierarchies are refused: building one recurses, and a hostile file must not exhaust the stack.
     static constexpr std::size_t kMaxDepth = 256;
+    // Larger files are refused unread: a level of 200,000 nodes has 25 MB, and reading one of hundreds of
+    // megabytes takes gigabytes of memory.
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
 
     explicit SceneLoader(TemplateLibrary* templates = nullptr) : templates(templates) {}
 

@@ -1,9 +1,8 @@
-#include <epoxy/gl.h>
-
 #include "engine/window/Hud.h"
 
 #include "engine/ui/Slider.h"
 #include "engine/window/FrameTimes.h"
+#include "engine/window/Gl.h"
 #include "engine/window/HudIcons.h"
 #include "engine/window/JoystickInput.h"
 #include "engine/window/RichText.h"
@@ -93,7 +92,11 @@ Hud::Hud(Window& window) : window(window)
     ImGui::GetIO().IniFilename = nullptr; // no imgui.ini next to the game
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(window.NativeWindow(), window.NativeContext());
+#ifdef __EMSCRIPTEN__
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
     ImGui_ImplOpenGL3_Init("#version 330 core");
+#endif
     window.OnRawEvent.Add<&Hud::OnRawEvent>(this);
 }
 

@@ -1,10 +1,9 @@
-#include <epoxy/gl.h>
-
 #include "engine/window/SceneRenderer.h"
 
 #include "engine/core/Errors.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/scene/Scene.h"
+#include "engine/window/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +17,7 @@ namespace Engine {
 
 namespace {
 
-constexpr const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
@@ -35,8 +33,7 @@ void main()
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 vNormal;
+constexpr const char* kLitFragment = R"(in vec3 vNormal;
 in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uToLight;
@@ -55,8 +52,7 @@ void main()
 }
 )";
 
-constexpr const char* kColorVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+constexpr const char* kColorVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec4 vColor;
@@ -67,8 +63,7 @@ void main()
 }
 )";
 
-constexpr const char* kColorFragment = R"(#version 330 core
-in vec4 vColor;
+constexpr const char* kColorFragment = R"(in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
@@ -76,7 +71,8 @@ void main() { fragColor = vColor; }
 GLuint Compile(GLenum stage, const char* source)
 {
     const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* const sources[] = {Gl::ShaderPreamble(), source};
+    glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -1,6 +1,6 @@
-#include <epoxy/gl.h>
-
 #include "engine/window/Screenshot.h"
+
+#include "engine/window/Gl.h"
 
 #include <SDL.h>
 #include <stb_image_write.h>

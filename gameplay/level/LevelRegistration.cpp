@@ -34,7 +34,11 @@ void RegisterLevelComponents()
         .Field("dump", &GraveFiller::dump)
         .Field("spawner", &GraveFiller::spawner)
         .Field("reopenAfter", &GraveFiller::reopenAfter)
-        .Field("capacity", &GraveFiller::capacity);
+        .Field("capacity", &GraveFiller::capacity)
+        .Check("capacity", [](const GraveFiller& grave) {
+            return grave.capacity < 0 ? "expected 0 or more corpses, found " + std::to_string(grave.capacity)
+                                      : std::string();
+        });
     registry.Register<GraveLook>()
         .Field("dump", &GraveLook::dump)
         .Field("title", &GraveLook::title)

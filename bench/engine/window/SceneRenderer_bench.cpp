@@ -1,11 +1,10 @@
-#include <epoxy/gl.h>
-
 #include "engine/window/SceneRenderer.h"
 
 #include "engine/debug/DebugDraw.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/window/FrameTimes.h"
+#include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
 #include "engine/window/Window.h"
 

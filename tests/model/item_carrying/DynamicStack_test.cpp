@@ -43,7 +43,10 @@ TEST_F(DynamicStackTest, SavedContentsFillTheSlotsInOrderAndNamelessPiecesAreCor
                                 "[DynamicStack] Item \"Skeleton\" of the contents under key \"stack_4\" names no item "
                                 "type; a Corpse is restored in its place",
                                 "[DynamicStack] Item \"\" of the contents under key \"stack_4\" names no item type; a "
-                                "Corpse is restored in its place"}));
+                                "Corpse is restored in its place",
+                                // A record longer than the slots used to be cut without a word.
+                                "[DynamicStack] The contents under key \"stack_4\" list 4 items and the dropped stack "
+                                "took 3; the others were not restored"}));
 
     EXPECT_EQ(dropped.serializer->Key(), "stack_4");
     EXPECT_EQ(Session::Contents(dropped.Stack()), (std::vector<std::string>{"Corpse", "Corpse", "Corpse"}));
