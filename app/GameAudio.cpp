@@ -27,6 +27,8 @@ constexpr std::int64_t GapFrames(Gameplay::ECue cue)
 {
     switch (cue) {
     case Gameplay::ECue::WagonTakes: return 45;
+    case Gameplay::ECue::GameOver:
+    case Gameplay::ECue::Dawn: return 120;
     case Gameplay::ECue::PlayerHit: return 12;
     case Gameplay::ECue::PickUp:
     case Gameplay::ECue::Unload: return 4;
@@ -95,30 +97,24 @@ GameAudio::~GameAudio() { device.reset(); }
 
 void GameAudio::Watch(Engine::Scene& scene)
 {
-    if (!device || watching)
+    if (!device)
         return;
-    cues.Watch(scene);
-    watching = true;
+    cues = std::make_unique<Gameplay::SoundCues>();
+    cues->Watch(scene);
 }
 
 void GameAudio::Update()
 {
     ++frame;
-    if (!device)
+    if (!cues)
         return;
-    const Gameplay::SoundCues::Heard heard = cues.TakeHeard();
+    const Gameplay::SoundCues::Heard heard = cues->TakeHeard();
     for (std::size_t i = 0; i < heard.size(); ++i) {
         if (heard[i] == 0 || frame - lastPlayed[i] < GapFrames(static_cast<Gameplay::ECue>(i)))
             continue;
         lastPlayed[i] = frame;
         mixer->Play(i);
     }
-}
-
-void GameAudio::GameOver()
-{
-    if (device)
-        cues.Hear(Gameplay::ECue::GameOver);
 }
 
 void GameAudio::ToggleMute()

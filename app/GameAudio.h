@@ -29,15 +29,12 @@ public:
     GameAudio& operator=(const GameAudio&) = delete;
 
     bool Audible() const { return static_cast<bool>(device); }
-    // Starts listening to a freshly loaded scene. Call after its first frame, so that what the save restores
-    // makes no sound.
+    // Starts listening to a freshly loaded scene, and stops listening to the one before (a restart). Call after
+    // the first frame of a scene on a save, so that what the save restores makes no sound.
     void Watch(Engine::Scene& scene);
     // Once per simulated frame: plays what the scene called for. A cue heard again within its gap plays once, so
     // that a column of six landing in the wagon in one frame is one sound.
     void Update();
-    // The end of a run, which the scene announces through its outcome.
-    void GameOver();
-
     void ToggleMute();
     void ChangeVolume(int percent);
     bool Muted() const { return muted; }
@@ -48,12 +45,11 @@ public:
 private:
     std::unique_ptr<Engine::Mixer> mixer;
     std::unique_ptr<Engine::AudioDevice> device; // after the mixer: closed first, so its thread stops mixing
-    Gameplay::SoundCues cues;
+    std::unique_ptr<Gameplay::SoundCues> cues;
     std::array<std::int64_t, Gameplay::kCueCount> lastPlayed{};
     std::int64_t frame = 0;
     int volume = 100;
     bool muted = false;
-    bool watching = false;
 };
 
 } // namespace App

@@ -160,8 +160,7 @@ void PrintSummary(std::ostream& out, const Game& game, const GameOptions& option
                game.SaveLost() ? " (the save stopped being written: see above)" : "");
     if (figures.commits && figures.commits->Count() > 0)
         fmt::print(out, "  save commits: {}, median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
-                   figures.commits->Count(), figures.commits->Median(), figures.commits->P99(),
-                   figures.commits->Max());
+                   game.SaveCommits(), figures.commits->Median(), figures.commits->P99(), figures.commits->Max());
     if (figures.simulation)
         fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
                    figures.simulation->Median(), figures.simulation->P99(), figures.simulation->Max());

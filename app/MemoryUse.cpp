@@ -27,6 +27,9 @@ MemoryUse MemoryUse::Now()
 #ifdef GK_ASAN
     // AddressSanitizer's allocator serves every malloc; the C library's counters stay at zero.
     use.heapBytes = __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+    const struct mallinfo info = mallinfo();
+    use.heapBytes = static_cast<std::uint64_t>(info.uordblks);
 #else
     const struct mallinfo2 info = mallinfo2();
     use.heapBytes = info.uordblks + info.hblkhd;

@@ -16,6 +16,7 @@
 #include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
 #include "engine/window/JoystickInput.h"
+#include "engine/window/Platform.h"
 #include "engine/window/SceneRenderer.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/Window.h"
@@ -51,6 +52,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // A slow frame (a window drag, a breakpoint) catches up this many steps at most and lets the rest of the time
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
+constexpr float kHelpOnOneLineWidth = 1000; // points: the help line with the sound's keys is about 920 wide
 constexpr float kFontPoints = 22;
 constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
 // Narrower windows (a phone held upright) stack the HUD's panels instead of setting them side by side.
@@ -104,7 +106,12 @@ public:
     WindowedPlay(const WindowedPlay&) = delete;
     WindowedPlay& operator=(const WindowedPlay&) = delete;
 
-    int Run();
+    // One displayed frame: events, the steps due, drawing. False once the run is over.
+    bool Frame();
+    // Prints the summary; returns the exit code.
+    int Finish();
+    // How many steps this frame's run loop took (zero while paused).
+    int StepsLastFrame() const { return stepsLastFrame; }
 
 private:
     // Finds the level's parts the window shows and steers; again after a restart, on the fresh scene.
@@ -151,6 +158,9 @@ private:
     FrameStats commitStats;
     FrameStats renderStats;
 
+    Clock::time_point started = Clock::now();
+    Clock::time_point last = started;
+    bool wroteThisFrame = false;
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
     // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
@@ -158,9 +168,11 @@ private:
     Clock::duration accumulated{0};
     bool userPaused = false;
     Engine::Vec2 recordedSize{0};
+    std::uint64_t restartsBound = 0;
     bool overlay = false;
     bool screenshotKey = false;
     bool restartRequested = false;
+    bool audioWatching = false; // false again on a fresh level
     bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
@@ -224,11 +236,17 @@ void WindowedPlay::Restart()
     }
     if (autopilotOn)
         EnableAutopilot(game);
+    audioWatching = false; // heard from the fresh level's second frame
     Bind();
     accumulated = Clock::duration::zero();
 }
 
-bool WindowedPlay::StoppedAtTheEnd() const { return shift && shift->Ended() && !AutopilotDrives(); }
+// A replay goes on: its recording says whether the player restarted.
+bool WindowedPlay::StoppedAtTheEnd() const
+{
+    const ReplayTape* tape = game.Tape();
+    return shift && shift->Ended() && !AutopilotDrives() && !(tape && tape->Replaying());
+}
 
 WindowedPlay::~WindowedPlay()
 {
@@ -284,7 +302,8 @@ void WindowedPlay::WriteReplay()
     ReplayTape* tape = game.Tape();
     if (!tape)
         return;
-    const std::string path = fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
+    const std::string path =
+        fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
     std::string error;
     if (!tape->WriteRing(path, error))
         std::cerr << error << "\n";
@@ -319,14 +338,22 @@ void WindowedPlay::StepOnce(double& simulationMs)
     game.Step(kStep);
     const auto after = Clock::now();
     const double ms = Milliseconds(after - before);
-    // From the second frame: the first restores the save, which is no news to the ear.
-    if (simulatedFrames == 0)
+    // From the second frame of a level: the first restores the save, which is no news to the ear.
+    if (!audioWatching) {
         audio.Watch(game.GetScene());
-    else
+        audioWatching = true;
+    } else {
         audio.Update();
+    }
     simulationStats.Add(ms);
-    if (game.Commit().wrote)
+    if (tape && tape->Replaying() && game.Stats().restarts != restartsBound) {
+        restartsBound = game.Stats().restarts;
+        Bind(); // the recording restarted the game
+    }
+    if (game.Commit().wrote) {
         commitStats.Add(Milliseconds(Clock::now() - after));
+        wroteThisFrame = true;
+    }
     simulationMs += ms;
     ++simulatedFrames;
     ++stepsLastFrame;
@@ -357,42 +384,47 @@ void WindowedPlay::Simulate(Clock::duration elapsed, double& simulationMs)
         accumulated = std::min(accumulated, step);
 }
 
-int WindowedPlay::Run()
+bool WindowedPlay::Frame()
 {
-    const auto started = Clock::now();
-    auto last = started;
-    bool finished = false;
-    while (!finished) {
-        if (beforeFrame)
-            beforeFrame(simulatedFrames);
-        window.PumpEvents();
-        if (restartRequested)
-            Restart();
-        const auto now = Clock::now();
-        const auto elapsed = now - last;
-        last = now;
-        finished = window.QuitRequested();
-
-        double simulationMs = 0;
-        if (!finished)
-            Simulate(elapsed, simulationMs);
-        if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
-            finished = true;
-
-        if (window.Minimized() && !finished) {
-            SDL_Delay(50); // nothing to show; vsync does not pace a hidden window
-            continue;
-        }
-        const auto renderStart = Clock::now();
-        Render(finished && !options.screenshotPath.empty());
-        const double renderMs = Milliseconds(Clock::now() - renderStart);
-        renderStats.Add(renderMs);
-        // Per step, so that frames drawn between two steps do not pull the figure to zero.
-        if (stepsLastFrame > 0)
-            lastStepMs = simulationMs / stepsLastFrame;
-        frameTimes.Add(lastStepMs, renderMs);
-        window.SwapBuffers();
+    wroteThisFrame = false;
+    if (beforeFrame)
+        beforeFrame(simulatedFrames);
+    window.PumpEvents();
+    if (restartRequested) {
+        Restart();
+        wroteThisFrame = true; // the fresh save
     }
+    const auto now = Clock::now();
+    const auto elapsed = now - last;
+    last = now;
+    bool finished = window.QuitRequested();
+
+    double simulationMs = 0;
+    if (!finished)
+        Simulate(elapsed, simulationMs);
+    if (wroteThisFrame)
+        Engine::Platform::SaveWritten();
+    if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
+        finished = true;
+
+    if (window.Minimized() && !finished) {
+        Engine::Platform::IdleWhileHidden();
+        return true;
+    }
+    const auto renderStart = Clock::now();
+    Render(finished && !options.screenshotPath.empty());
+    const double renderMs = Milliseconds(Clock::now() - renderStart);
+    renderStats.Add(renderMs);
+    // Per step, so that frames drawn between two steps do not pull the figure to zero.
+    if (stepsLastFrame > 0)
+        lastStepMs = simulationMs / stepsLastFrame;
+    frameTimes.Add(lastStepMs, renderMs);
+    window.SwapBuffers();
+    return !finished;
+}
+
+int WindowedPlay::Finish()
+{
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     PrintSummary(std::cout, game, options, {"windowed", simulatedFrames, wall, &simulationStats, &renderStats, &commitStats,
                                       std::nullopt});
@@ -519,7 +551,7 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
     if (!overlay) {
         const ReplayTape* tape = game.Tape();
         // A narrow (upright) window has the keys' help on two short lines, clear of DROP.
-        const bool narrow = screen.x < kNarrowWindow;
+        const bool narrow = screen.x < kHelpOnOneLineWidth;
         Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 72.0f : 44.0f)});
         if (tape && tape->Replaying())
             Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
@@ -562,20 +594,27 @@ void WindowedPlay::DrawStick(Engine::Vec2 screen)
 
 } // namespace
 
-bool DisplayAvailable()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
+bool DisplayAvailable() { return Engine::Platform::DisplayAvailable(); }
+
+namespace {
+
+// What a windowed run owns, kept together so that the frames can run after RunWindowed returned (the browser
+// calls them from its animation frames).
+struct WindowedSession {
+    std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::SceneRenderer> renderer;
+    std::unique_ptr<Engine::Hud> hud;
+    std::unique_ptr<WindowedPlay> play;
+    int exitCode = 0;
+};
+
+} // namespace
 
 int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
 {
     std::string error;
     Engine::Node* cameraNode = game.GetScene().Find("Camera");
-    std::unique_ptr<Engine::Window> window;
-    std::unique_ptr<Engine::SceneRenderer> renderer;
-    std::unique_ptr<Engine::Hud> hud;
+    auto session = std::make_shared<WindowedSession>();
     if (!cameraNode)
         error = "the level has no node \"Camera\" to look through";
     else {
@@ -584,44 +623,48 @@ int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
             settings.width = options.windowWidth;
             settings.height = options.windowHeight;
         }
-        window = Engine::Window::Open(settings, error);
+        session->window = Engine::Window::Open(settings, error);
     }
-    if (window) {
+    if (session->window) {
         try {
-            renderer = std::make_unique<Engine::SceneRenderer>();
-            hud = std::make_unique<Engine::Hud>(*window);
+            session->renderer = std::make_unique<Engine::SceneRenderer>();
+            session->hud = std::make_unique<Engine::Hud>(*session->window);
         } catch (const std::exception& e) {
             error = e.what();
         }
     }
-    if (!hud) {
-        renderer.reset();
-        window.reset();
+    if (!session->hud) {
+        session->renderer.reset();
+        session->window.reset();
         std::cerr << "No window: " << error << ". Playing headless with the autopilot.\n";
         if (!options.autoplay && !EnableAutopilot(game))
             std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
         return RunHeadless(game, options, std::cout, std::cerr);
     }
 
+    Engine::Hud& hud = *session->hud;
+    Engine::SceneRenderer& renderer = *session->renderer;
     for (const char* font : kFontFiles)
-        if (hud->UseFont(font, kFontPoints))
+        if (hud.UseFont(font, kFontPoints))
             break;
     Engine::Hud::UseGameStyle();
     // Bright and soft, as phone games look: a sky-blue clear, a warm sun from behind the camera, a high ambient.
-    renderer->SetClearColor({0.53f, 0.81f, 0.98f, 1});
-    renderer->SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
-    renderer->SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
-    renderer->GetCamera().fieldOfView = kFieldOfView;
-    renderer->GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
+    renderer.SetClearColor({0.53f, 0.81f, 0.98f, 1});
+    renderer.SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
+    renderer.SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
+    renderer.GetCamera().fieldOfView = kFieldOfView;
+    renderer.GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
 
-    int exitCode = 0;
-    {
-        WindowedPlay play(game, options, *window, *renderer, *hud, *cameraNode, std::move(beforeFrame));
-        exitCode = play.Run();
-    }
-    hud.reset();
-    renderer.reset();
-    return exitCode;
+    session->play = std::make_unique<WindowedPlay>(game, options, *session->window, renderer, hud, *cameraNode,
+                                                   std::move(beforeFrame));
+    Engine::Platform::RunFrames([session] { return session->play->Frame(); },
+                                [session] {
+                                    session->exitCode = session->play->Finish();
+                                    session->play.reset();
+                                    session->hud.reset();
+                                    session->renderer.reset();
+                                });
+    return session->exitCode;
 }
 
 } // namespace App

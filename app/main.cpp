@@ -14,6 +14,7 @@
 #include "gameplay/GameComponents.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <iostream>
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
         Engine::Log::Warning("No display found: playing headless with the autopilot.");
+        if (!options.screenshotPath.empty())
+            Engine::Log::Warning("No screenshot is written without a window: " + options.screenshotPath);
         options.headless = true;
         options.autoplay = true;
     }

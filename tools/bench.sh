@@ -11,7 +11,7 @@ for arg in "$@"; do
 done
 if [ ! -x "$build/bench/gravekeeper_bench" ]; then
   tools/install-deps.sh
-  cmake --preset release >/dev/null && cmake --build --preset release -j "$(nproc)"
+  cmake --preset release >/dev/null && cmake --build --preset release -j "${GK_JOBS:-$(nproc)}"
   build=build/release
 fi
 if [ $short -eq 1 ]; then

@@ -12,7 +12,7 @@ esac
 
 tools/install-deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "${GK_JOBS:-$(nproc)}"
 
 out=build/fuzz
 failed=()

@@ -7,12 +7,12 @@
 # column, wagon and dropped stacks hold corpses when the closed session begins; each then plays with the
 # autopilot, is run once whole to learn its number of commits C, and then once for every N from 1 to C with
 # --kill-after-commit N; after each kill gravekeeper_save_check restores the save and counts.
-#   tools/kill_sweep.sh [sessions] [session-seconds] [build-folder]      defaults: 6, 60, build/release
+#   tools/kill_sweep.sh [sessions] [session-seconds] [build-folder]      defaults: 20, 60, build/release
 # Prints one line per session and a last line with the kills and the totals; exits 1 if any total changed,
 # a killed game's save did not restore cleanly, or a game ended other than killed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-sessions="${1:-6}" seconds="${2:-60}" build="${3:-build/release}"
+sessions="${1:-20}" seconds="${2:-60}" build="${3:-build/release}"
 case "$sessions$seconds" in
   *[!0-9]*) echo "usage: tools/kill_sweep.sh [sessions] [session-seconds] [build-folder]" >&2; exit 2 ;;
 esac
@@ -63,9 +63,10 @@ for session in $(seq 1 "$sessions"); do
   for n in $(seq 1 "$commits"); do
     rm -f "$save" "$save-wal"
     cp "$seeded" "$save"
-    status=0
     "$game" --headless --autoplay --quiet --seconds "$seconds" --seed $((100 + session)) --save "$save" \
-      --level "$level" --assets assets --kill-after-commit "$n" >/dev/null 2>"$work/life.log" || status=$?
+      --level "$level" --assets assets --kill-after-commit "$n" >/dev/null 2>"$work/life.log" &
+    status=0
+    { wait $!; } 2>/dev/null || status=$? # no "Killed" line from the shell
     kills=$((kills + 1))
     if [ $status -ne 137 ]; then
       echo "session $session, commit $n: the game ended with exit $status, not killed" >&2

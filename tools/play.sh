@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 tools/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target gravekeeper
+cmake --build --preset release -j "${GK_JOBS:-$(nproc)}" --target gravekeeper
 exec build/release/app/gravekeeper "$@"

@@ -3,7 +3,7 @@
 # on purpose, and commit the new files with the change, saying why the game plays differently.
 #   careful.jsonl   a scripted player who fills the column and unloads it into the graves
 #   reckless.jsonl  a scripted player who drops its column and walks into the zombies
-#   portrait.jsonl  the careful player in a window turned to portrait, paused once, with a stack dropped by key
+#   portrait.jsonl  the careful player in an upright window, paused once, with a stack dropped by key
 # The first two play headless and come out the same on every run of the same build; the third plays in a
 # window under Xvfb, driven with xdotool, so its frames follow the machine's pace.
 set -euo pipefail
@@ -14,12 +14,12 @@ out=$root/tests/data/replays
 seconds=60
 
 if [[ ${1:-} == --in-window ]]; then
-    # Under Xvfb: the game in a window, turned to portrait and played by keys while the scripted player steers.
+    # Under Xvfb: the game in an upright window, played by keys while the scripted player steers.
     save=$2
-    "$game" --quiet --drive careful --record "$out/portrait.jsonl" --seconds "$seconds" --save "$save" >/dev/null &
+    "$game" --quiet --drive careful --window 720x1280 --record "$out/portrait.jsonl" --seconds "$seconds" \
+        --save "$save" >/dev/null &
     pid=$!
     window=$(xdotool search --sync --onlyvisible --name . | head -1)
-    xdotool windowsize "$window" 720 1280
     sleep 8
     xdotool key --window "$window" p
     sleep 1

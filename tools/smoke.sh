@@ -12,7 +12,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   fi
   cmake --preset release >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target gravekeeper gravekeeper_tests
+cmake --build "$build" -j "${GK_JOBS:-$(nproc)}" --target gravekeeper gravekeeper_tests
 game="$build/app/gravekeeper"
 
 work=$(mktemp -d)

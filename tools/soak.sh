@@ -13,7 +13,7 @@ esac
 game="$build/app/gravekeeper"
 if [ ! -x "$game" ]; then
   tools/install-deps.sh
-  cmake --preset debug >/dev/null && cmake --build --preset debug -j "$(nproc)"
+  cmake --preset debug >/dev/null && cmake --build --preset debug -j "${GK_JOBS:-$(nproc)}"
   build=build/debug game=build/debug/app/gravekeeper
 fi
 

@@ -85,7 +85,8 @@ void ReplayTapeRecordingFrame(benchmark::State& state)
             angle += 0.01f;
             recorded->Tape()->Stick({std::cos(angle), std::sin(angle)});
             recorded->Step(kFrame);
-            recordedTimes.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            recordedTimes.Add(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             const std::uint64_t allocations = Bench::Allocations() - before;
             recorded->Commit();
             if (!plainFirst)

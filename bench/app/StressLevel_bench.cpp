@@ -9,6 +9,7 @@
 #include "support/QuietLog.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>

@@ -12,14 +12,21 @@ namespace Engine {
 WalCheckpointer::WalCheckpointer(sqlite3* writerConnection, SQLite::Database checkpointer, Settings chosen)
     : writer(writerConnection), connection(std::move(checkpointer)), settings(chosen)
 {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: SQLite copies the log inside the commit that fills it, which costs
+    // little in a file system held in memory.
+    sqlite3_wal_autocheckpoint(writer, settings.pagesPerCheckpoint);
+#else
     // In this order: setting wal_autocheckpoint installs SQLite's own hook, which ours then replaces.
     sqlite3_wal_autocheckpoint(writer, 0);
     sqlite3_wal_hook(writer, &WalCheckpointer::OnCommit, this);
     thread = std::thread([this] { Run(); });
+#endif
 }
 
 WalCheckpointer::~WalCheckpointer()
 {
+#ifndef __EMSCRIPTEN__
     sqlite3_wal_hook(writer, nullptr, nullptr);
     {
         std::lock_guard lock(mutex);
@@ -27,6 +34,7 @@ WalCheckpointer::~WalCheckpointer()
     }
     wake.notify_one();
     thread.join();
+#endif
 }
 
 std::optional<std::string> WalCheckpointer::TakeFailure()
@@ -55,7 +63,9 @@ void WalCheckpointer::Run()
     // The lowest priority (Linux sets it per thread): on a busy machine the processor goes to the game's
     // thread first. The locks it keeps across I/O are none that a commit waits for; the others it holds for
     // moments only.
+#ifndef __EMSCRIPTEN__
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
     std::unique_lock lock(mutex);
     while (!stopping) {
         wake.wait_for(lock, settings.idleDelay, [this] { return stopping || logFull; });

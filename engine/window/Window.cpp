@@ -44,9 +44,16 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     std::unique_ptr<Window> result(new Window());
+#ifdef __EMSCRIPTEN__
+    // WebGL 2: the browser's OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
@@ -62,11 +69,13 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         error = std::string("[Window] Could not create an OpenGL 3.3 core context: ") + SDL_GetError();
         return nullptr;
     }
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33) {
         error = "[Window] OpenGL 3.3 or later is needed, the driver offers " +
                 std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
         return nullptr;
     }
+#endif
     result->SetVsync(settings.vsync);
     result->UpdateDrawableSize();
     return result;
@@ -147,7 +156,10 @@ void Window::Translate(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocusAndMinimized(true, minimized); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SetFocusAndMinimized(false, minimized); break;
+        // A browser tab that is hidden reports itself hidden rather than minimised.
+        case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED: SetFocusAndMinimized(focused, true); break;
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: SetFocusAndMinimized(focused, false); break;
         default: break;

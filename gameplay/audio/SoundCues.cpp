@@ -8,6 +8,7 @@
 #include "gameplay/Shooting.h"
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
+#include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -55,6 +56,7 @@ std::string_view CueName(ECue cue)
     case ECue::ZombieDeath: return "zombie death";
     case ECue::PlayerHit: return "player hit";
     case ECue::GameOver: return "game over";
+    case ECue::Dawn: return "dawn";
     }
     return "?";
 }
@@ -97,13 +99,17 @@ Engine::SoundRecipe CueRecipe(ECue cue)
                  {EWaveform::Triangle, 233, 220, 0.64f, 0.9f, 0.01f, 1},
                  {EWaveform::Sine, 58, 52, 0, 1.5f, 0.05f, 0.6f}},
                 0.6f};
+    case ECue::Dawn: // three rising notes and a bright chord
+        return {{{EWaveform::Triangle, 392, 392, 0, 0.3f, 0.01f, 1},
+                 {EWaveform::Triangle, 494, 494, 0.22f, 0.3f, 0.01f, 1},
+                 {EWaveform::Triangle, 587, 587, 0.44f, 1.0f, 0.01f, 1},
+                 {EWaveform::Sine, 784, 784, 0.44f, 0.9f, 0.02f, 0.4f}},
+                0.55f};
     }
     return {};
 }
 
 SoundCues::SoundCues() : notes(std::make_shared<Notes>()) {}
-
-void SoundCues::Hear(ECue cue) { notes->Note(cue); }
 
 SoundCues::Heard SoundCues::TakeHeard()
 {
@@ -156,6 +162,10 @@ void SoundCues::Watch(Engine::Scene& scene)
                 last = value;
             }));
     }
+    for (Shift* shift : AllOf<Shift>(scene))
+        shift->OnEnded.Add(Engine::Delegate<EShiftOutcome>::Lambda(shared.get(), [shared](EShiftOutcome outcome) {
+            shared->Note(outcome == EShiftOutcome::Dawn ? ECue::Dawn : ECue::GameOver);
+        }));
     for (ZombieHP* zombie : AllOf<ZombieHP>(scene))
         WatchZombie(shared, *zombie);
     for (ZombieSpawner* spawner : AllOf<ZombieSpawner>(scene))

@@ -16,12 +16,24 @@ namespace Gameplay {
 
 class ZombieHP;
 
-enum class ECue : std::uint8_t { PickUp, Drop, Unload, WagonTakes, Shot, ZombieHit, ZombieDeath, PlayerHit, GameOver };
-inline constexpr std::size_t kCueCount = 9;
+// GameOver ends a shift the zombies won, Dawn one the gravekeeper saw through.
+enum class ECue : std::uint8_t {
+    PickUp,
+    Drop,
+    Unload,
+    WagonTakes,
+    Shot,
+    ZombieHit,
+    ZombieDeath,
+    PlayerHit,
+    GameOver,
+    Dawn
+};
+inline constexpr std::size_t kCueCount = 10;
 
-inline constexpr std::array<ECue, kCueCount> kAllCues{ECue::PickUp,    ECue::Drop,        ECue::Unload,
-                                                      ECue::WagonTakes, ECue::Shot,       ECue::ZombieHit,
-                                                      ECue::ZombieDeath, ECue::PlayerHit, ECue::GameOver};
+inline constexpr std::array<ECue, kCueCount> kAllCues{ECue::PickUp,      ECue::Drop,      ECue::Unload,   ECue::WagonTakes,
+                                                      ECue::Shot,        ECue::ZombieHit, ECue::ZombieDeath,
+                                                      ECue::PlayerHit,   ECue::GameOver,  ECue::Dawn};
 
 std::string_view CueName(ECue cue);
 // The effect each cue plays, generated at start: no recorded sound is shipped.
@@ -36,11 +48,9 @@ public:
 
     SoundCues();
 
-    // Subscribes to every carrier slot, grave, drop action, shooter, health bar and zombie spawner of the scene,
-    // and to each zombie as it is spawned. Call once per scene, after it loaded.
+    // Subscribes to every carrier slot, grave, drop action, shooter, health bar, zombie spawner and shift of the
+    // scene, and to each zombie as it is spawned. Call once per scene, after it loaded.
     void Watch(Engine::Scene& scene);
-    // For outcomes the scene announces elsewhere (the end of a run).
-    void Hear(ECue cue);
     // What was heard since the last call.
     Heard TakeHeard();
 

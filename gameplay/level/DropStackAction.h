@@ -33,7 +33,12 @@ public:
     // After each drop that put a stack down.
     Engine::Event<> OnDropped;
 
+    // A dropped stack's footprint against the scene's solids.
+    static constexpr float kStackRadius = 0.6f;
+
 private:
+    Engine::Vec3 Spot(Engine::Vec3 position, Engine::Quat rotation) const;
+
     std::uint64_t drops = 0;
 };
 

@@ -143,6 +143,28 @@ void ItemStack::Empty()
     OnModified.Raise();
 }
 
+void ItemStack::EmptyTop(std::int32_t count)
+{
+    std::int32_t held = 0;
+    for (std::int32_t i = 0; i < stackTop; ++i)
+        held += SlotAt(i).Occupied() ? 1 : 0;
+    if (count >= held) {
+        Empty();
+        return;
+    }
+    for (std::int32_t i = stackTop - 1; i >= 0 && count > 0; --i) {
+        CarryableItemSlot& slot = SlotAt(i);
+        CarryableItem* item = slot.Item();
+        if (!item)
+            continue;
+        slot.FreeItem(*item);
+        ReturnToPool(*item);
+        --count;
+    }
+    CompressStackTop();
+    OnModified.Raise();
+}
+
 // Also covers slots that started before the stack was created.
 void ItemStack::OnCreation()
 {

@@ -144,7 +144,9 @@ TEST_F(CheckCommand, BrokenItemSettingsAreReportedAsTheGameReportsThem)
     std::string out, err;
     EXPECT_EQ(Check({File("settings/items.json").string()}, out, err), 1);
     EXPECT_EQ(err, File("settings/items.json").string() + ": /Data/0/Key: expected an item type, found the text "
-                                                          "\"Coffin\"\n");
+                                                          "\"Coffin\"\n" +
+                       File("settings/items.json").string() +
+                       ": /Data: item type Corpse has no row; give every item type a template\n");
 }
 
 // Damaged copies of the shipped files, the same every run: whatever the check passes, the game must start on

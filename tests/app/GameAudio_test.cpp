@@ -45,7 +45,6 @@ TEST(GameAudio, WithoutADeviceTheGameIsSilentAndSaysSoOnlyAsInformation)
     ASSERT_EQ(log.Infos().size(), 1u);
     EXPECT_THAT(log.Infos()[0], testing::StartsWith("[Audio] Playing without sound: "));
     audio.Update();
-    audio.GameOver();
     audio.ToggleMute();
     EXPECT_TRUE(audio.Muted());
     EXPECT_EQ(audio.HelpText(), "no sound device");
@@ -69,6 +68,5 @@ TEST(GameAudio, MuteAndVolumeKeysShowInTheHelpText)
     EXPECT_EQ(audio.HelpText(), "M sound on (muted)");
     audio.ToggleMute();
     EXPECT_FALSE(audio.Muted());
-    audio.GameOver();
     audio.Update();
 }

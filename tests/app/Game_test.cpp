@@ -11,6 +11,7 @@
 #include "gameplay/level/Shift.h"
 #include "engine/ui/Slider.h"
 #include "gameplay/GraveListener.h"
+#include "gameplay/PlayerDamage.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -114,6 +115,17 @@ TEST_F(GameLevel, RackCorpsesFlyFromTheSpawnerIntoTheirSlotsAndArePlaced)
         EXPECT_LT(Distance(item.Position(), NodeAt(path).Position()), 1e-4f) << path;
         EXPECT_EQ(item.LocalScale(), Vec3(1)) << path;
     }
+}
+
+// The summary counted the health bar's changes, and a bar at zero raises none: it stopped at twenty.
+TEST_F(GameLevel, EveryHitIsCountedAfterTheHealthBarIsEmpty)
+{
+    Step();
+    auto& damage = Get<Gameplay::PlayerDamage>("Player");
+    for (int hit = 0; hit < 100; ++hit)
+        damage.ReceiveDamage();
+    Step();
+    EXPECT_EQ(game->Stats().hitsTaken, 100u);
 }
 
 TEST_F(GameLevel, TheJoystickWalksTheGravekeeperToARackWhoseCorpsesFlyOntoTheColumn)
@@ -290,6 +302,7 @@ TEST_F(GameLevel, AZombieFallsToTheRiflemansBulletsAndLeavesACorpseToCarry)
 
 // The fences stand 15 m from the middle, 0.3 m thick: a gravekeeper who walks into one for ten seconds, at a low
 // or a high frame rate, ends against it and inside the yard; walking aslant he slides along it into the corner.
+// The wagon that follows him stops at the fence with all of its bed.
 struct FenceCase {
     const char* name;
     Engine::Vec2 stick;
@@ -324,6 +337,11 @@ TEST_P(GameYard, AGravekeeperWalkingIntoAFenceForTenSecondsStaysInsideTheYard)
     if (c.stick.y != 0) {
         EXPECT_NEAR(std::abs(at.z), inside, 0.01f);
     }
+    // The wagon trailing him keeps its whole bed inside too.
+    const Vec3 wagon = NodeAt("Wagon").Position();
+    const float wagonInside = 15 - 0.15f - 1.2f; // its bed is 2.4 m long
+    EXPECT_LE(std::abs(wagon.x), wagonInside) << wagon.x;
+    EXPECT_LE(std::abs(wagon.z), wagonInside) << wagon.z;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -335,6 +353,21 @@ INSTANTIATE_TEST_SUITE_P(
                     FenceCase{"aslant_into_the_south_east_corner_at_30", {0.5f, -1}, 30},
                     FenceCase{"aslant_into_the_north_west_corner_at_240", {-1, 0.5f}, 240}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameLevel, AColumnDroppedAgainstAFenceLandsInsideTheYard)
+{
+    TakeRack(kByWestRack);
+    ASSERT_EQ(Carried("Player"), 6);
+    // Facing north by the west fence, the usual spot (left and behind) lies beyond the fence.
+    Engine::Node& player = NodeAt("Player");
+    player.SetRotation(Engine::Quat(1, 0, 0, 0));
+    player.SetPosition({-14.4f, 0, 3});
+    game->DropStack();
+    ASSERT_EQ(DroppedStacks().Stacks().size(), 1u);
+    const Vec3 at = DroppedStacks().Stacks().begin()->second->GetNode().Position();
+    EXPECT_NEAR(at.x, -14.4f + 2.4f, 1e-3f);
+    EXPECT_NEAR(at.z, 2, 1e-3f);
+}
 
 // A shift on the real level and save: burying scores, the health bar running out ends it, and only Restart
 // begins the next one. Each test plays the same start: a rack's six corpses buried, then twenty hits.

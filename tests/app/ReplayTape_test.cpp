@@ -203,6 +203,48 @@ TEST_F(ReplayTapeTest, AFatalSignalWritesTheRingBeforeTheGameDies)
     EXPECT_TRUE(App::Replay::Read(written[0], error)) << error;
 }
 
+TEST_F(ReplayTapeTest, ARecordingThatCannotBeWrittenStopsTheGameBeforeItStarts)
+{
+    App::GameOptions options = Options();
+    options.recordPath = (folder.Path() / "missing" / "a.jsonl").string();
+    App::Game game(options);
+    std::string error;
+    ASSERT_TRUE(game.Start(error)) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(App::AttachTape(game, options, std::nullopt, false, out, err), 2);
+    EXPECT_EQ(err.str(), options.recordPath + ": cannot write the replay there (No such file or directory)\n");
+    EXPECT_EQ(game.Tape(), nullptr);
+}
+
+// A restart between frames throws the world away and starts a fresh save: the replay restarts at the same frame.
+TEST_F(ReplayTapeTest, ARestartIsReplayedAtItsFrame)
+{
+    App::GameOptions options = Options();
+    options.drive = "reckless";
+    options.recordPath = folder.File("a.jsonl").string();
+    {
+        App::Game game(options);
+        std::string error;
+        ASSERT_TRUE(game.Start(error)) << error;
+        std::ostringstream out, err;
+        ASSERT_FALSE(App::AttachTape(game, options, std::nullopt, false, out, err));
+        for (int frame = 0; frame < 800; ++frame) {
+            if (frame == 700) {
+                ASSERT_TRUE(game.Restart(error)) << error;
+            }
+            game.Step(1.0f / 60.0f);
+            game.Commit();
+        }
+        ASSERT_EQ(game.Tape()->Finish(game, 0), 0);
+    }
+    EXPECT_THAT(Text("a.jsonl"), testing::HasSubstr("{\"f\":700,\"restart\":true}\n"));
+    const Outcome replay = Replay("a.jsonl");
+    EXPECT_EQ(replay.exitCode, 0) << replay.out;
+    EXPECT_THAT(replay.out, testing::EndsWith("800 frames, final checksum " +
+                                              Text("a.jsonl").substr(Text("a.jsonl").rfind("\"end\":\"") + 7, 16) +
+                                              ", as recorded.\n"));
+}
+
 TEST_F(ReplayTapeTest, AnAutopilotGameReplaysWithTheAutopilot)
 {
     App::GameOptions options = Options();

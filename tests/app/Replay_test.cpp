@@ -31,13 +31,15 @@ TEST(ReplayFormat, ReadsBackWhatItWrote)
     header.stress = 2;
     header.autopilot = true;
     header.checksumEvery = 7;
-    header.save = {{"Grave0", 3}, {"Grave0_DataType", std::string("System.Int32")}, {"x", 0.1f},
+    header.save.records = {{"best_score", 120}, {"score", -1}};
+    header.save.entries = {{"Grave0", 3}, {"Grave0_DataType", std::string("System.Int32")}, {"x", 0.1f},
                    {"stack_1", std::string("Corpse,Corpse\n\u00e9")}};
     const std::vector<Input> inputs = {
         {0, EInput::Size, 720, 1280, 0},
         {0, EInput::Stick, 0.70710677f, -0.0f, 0},
         {3, EInput::Stick, 1e-7f, 0.33333334f, 0},
         {3, EInput::Drop, 0, 0, 0},
+        {4, EInput::Restart, 0, 0, 0},
         {5, EInput::Pause, 1, 0, 0},
         {5, EInput::AppPause, 0, 0, 0},
         {7, EInput::Checksum, 0, 0, 0x0123456789abcdefULL},
@@ -101,14 +103,19 @@ TEST(ReplayFormat, ReportsTheLineAtFaultAndWhatItExpected)
          "3: frame 4 comes after frame 5; inputs are in frame order"},
         {"no frame", header + "{\"drop\":true}\n" + end, "2: an input without its frame \"f\" (a whole number from 0)"},
         {"unknown", header + "{\"f\":1,\"jump\":true}\n" + end,
-         "2: an input of no known kind (stick, drop, pause, app_pause, size, sum, end)"},
+         "2: an input of no known kind (stick, drop, restart, pause, app_pause, size, sum, end)"},
         {"bad stick", header + "{\"f\":1,\"stick\":[1]}\n" + end, "2: the \"stick\" of this line cannot be read"},
         {"bad sum", header + "{\"f\":1,\"sum\":\"12\"}\n" + end, "2: the \"sum\" of this line cannot be read"},
         {"late entry", header + "{\"f\":1,\"drop\":true}\n{\"entry\":\"a\",\"int\":1}\n" + end,
          "3: a save entry after the first input; entries come right after the header"},
+        {"late record", header + "{\"f\":1,\"drop\":true}\n{\"record\":\"a\",\"value\":1}\n" + end,
+         "3: a record after the first input; records come right after the header"},
+        {"bad record", header + "{\"record\":\"a\",\"value\":1.5}\n" + end,
+         "2: a record needs its \"record\" name and a whole number \"value\""},
         {"untyped entry", header + "{\"entry\":\"a\"}\n" + end,
          "2: the save entry \"a\" has no \"int\", \"float\" or \"text\""},
-        {"after the end", header + end + "{\"f\":9,\"drop\":true}\n", "3: a line after \"end\"; the end is the last line"},
+        {"after the end", header + end + "{\"f\":9,\"drop\":true}\n",
+         "3: a line after \"end\"; the end is the last line"},
     };
     TestSupport::TempFolder folder;
     for (const Case& c : cases) {

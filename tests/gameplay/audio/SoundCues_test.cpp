@@ -4,6 +4,8 @@
 #include "app/HeadlessRun.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
+#include "engine/ui/Slider.h"
+#include "gameplay/level/Shift.h"
 
 #include <gtest/gtest.h>
 
@@ -73,16 +75,44 @@ TEST_F(SoundCuesInGame, TheLevelsEventsCallForEachCue)
             game->DropStack();
     }
     for (ECue cue : Gameplay::kAllCues) {
-        if (cue == ECue::GameOver)
+        if (cue == ECue::GameOver || cue == ECue::Dawn)
             continue;
         EXPECT_GT(heard[Index(cue)], 0) << Gameplay::CueName(cue);
     }
     EXPECT_GE(heard[Index(ECue::PickUp)], heard[Index(ECue::Unload)]) << "what is unloaded was picked up";
     EXPECT_EQ(heard[Index(ECue::ZombieDeath)], game->Stats().zombiesKilled);
-    EXPECT_EQ(heard[Index(ECue::GameOver)], 0);
-    cues.Hear(ECue::GameOver);
-    EXPECT_EQ(cues.TakeHeard()[Index(ECue::GameOver)], 1);
-    EXPECT_EQ(cues.TakeHeard()[Index(ECue::GameOver)], 0) << "taken once";
+    EXPECT_EQ(heard[Index(ECue::GameOver)] + heard[Index(ECue::Dawn)], 0) << "the shift goes on";
+}
+
+// The shift's end sounds once, by its outcome: dawn, or the zombies bringing the gravekeeper down.
+TEST_F(SoundCuesInGame, TheShiftsEndSoundsByItsOutcome)
+{
+    for (const bool overrun : {false, true}) {
+        SCOPED_TRACE(overrun ? "overrun" : "dawn");
+        auto options = Options();
+        options.savePath = folder.File(overrun ? "overrun.db" : "dawn.db").string();
+        StartGame(options);
+        CalmTheWoods();
+        Step();
+        Gameplay::SoundCues cues;
+        cues.Watch(Scene());
+        Gameplay::Shift* shift = game->GetShift();
+        ASSERT_NE(shift, nullptr);
+        if (overrun) {
+            auto& health = Get<Engine::Slider>("UI/Health");
+            health.SetValue(health.MinValue());
+        } else {
+            shift->lengthSeconds = shift->Elapsed() + 0.5f;
+        }
+        Run(2);
+        ASSERT_TRUE(shift->Ended());
+        const auto heard = cues.TakeHeard();
+        EXPECT_EQ(heard[Index(ECue::GameOver)], overrun ? 1 : 0);
+        EXPECT_EQ(heard[Index(ECue::Dawn)], overrun ? 0 : 1);
+        Run(2);
+        const auto later = cues.TakeHeard();
+        EXPECT_EQ(later[Index(ECue::Dawn)] + later[Index(ECue::GameOver)], 0) << "once";
+    }
 }
 
 // The cues' handlers keep what they write alive: a scene that outlives the cues raises into nothing freed.
