@@ -28,6 +28,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +49,8 @@ constexpr float kStep = 1.0f / 60.0f;
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
 constexpr float kFontPoints = 22;
+constexpr float kFullTextSide = 560; // points: screens whose short side is smaller get smaller type
+constexpr float kSmallestText = 0.65f;
 constexpr float kFieldOfView = 46; // degrees, vertical: close enough to see the column sway
 constexpr Engine::Rgba kColliderColor{0.3f, 1.0f, 0.45f, 0.9f};
 constexpr Engine::Rgba kHealthColor{0.95f, 0.25f, 0.3f, 1};
@@ -362,6 +365,8 @@ void WindowedPlay::WriteScreenshot(const std::string& path)
 void WindowedPlay::DrawHud()
 {
     const Engine::Vec2 screen = window.SizeInPoints();
+    // Smaller type on a phone, whichever way it is held.
+    hud.SetTextScale(std::clamp(std::min(screen.x, screen.y) / kFullTextSide, kSmallestText, 1.0f));
     DrawHealthBar(screen);
     DrawStick(screen);
     DrawCounters(screen);
@@ -424,7 +429,8 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         Engine::Hud::RichLabel("  Paused  ");
         Engine::Hud::EndPanel();
     }
-    if (!overlay) {
+    // The keys' help, where there is room beside the drop button.
+    if (!overlay && screen.x >= kFullTextSide) {
         Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
         Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
                                                  : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");

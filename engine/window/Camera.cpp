@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace Engine {
@@ -15,7 +16,12 @@ glm::mat4 Camera::View(const Node& node) const
 
 glm::mat4 Camera::Projection(float aspect) const
 {
-    return glm::perspective(fieldOfView * Math::kDegToRad, aspect > 0 ? aspect : 1.0f, nearPlane, farPlane);
+    aspect = aspect > 0 ? aspect : 1.0f;
+    // A screen held upright keeps the view's width: the field of view then spans the narrow side.
+    float vertical = fieldOfView * Math::kDegToRad;
+    if (aspect < 1)
+        vertical = 2 * std::atan(std::tan(vertical / 2) / aspect);
+    return glm::perspective(vertical, aspect, nearPlane, farPlane);
 }
 
 glm::mat4 Camera::ViewProjection(const Node& node, float aspect) const { return Projection(aspect) * View(node); }

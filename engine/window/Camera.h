@@ -9,7 +9,7 @@ class Node;
 // A perspective view from a node: it looks along the node's forward (+z) with the node's up on screen. The
 // node is read each frame, never kept.
 struct Camera {
-    float fieldOfView = 60; // vertical, degrees
+    float fieldOfView = 60; // degrees, vertical on a wide screen, horizontal on an upright one
     float nearPlane = 0.1f;
     float farPlane = 500;
 

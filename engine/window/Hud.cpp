@@ -103,8 +103,15 @@ bool Hud::UseFont(const std::string& path, float sizeInPoints)
         return false;
     io.FontDefault = font;
     // The font is drawn at pixel size; the interface is laid out in points.
-    io.FontGlobalScale = 1.0f / scale;
+    fontPixelScale = scale;
+    io.FontGlobalScale = textScale / fontPixelScale;
     return true;
+}
+
+void Hud::SetTextScale(float factor)
+{
+    textScale = factor;
+    ImGui::GetIO().FontGlobalScale = textScale / fontPixelScale;
 }
 
 void Hud::UseGameStyle()

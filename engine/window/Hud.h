@@ -32,6 +32,8 @@ public:
     // high-DPI screens. Call before the first BeginFrame. False (and the built-in font kept) when the file
     // cannot be read.
     bool UseFont(const std::string& path, float sizeInPoints);
+    // Draws the text at this share of its size (a phone's small screen keeps the panels clear of each other).
+    void SetTextScale(float factor);
     // Rounded, roomy widgets in bright colours, sized for a thumb.
     static void UseGameStyle();
 
@@ -63,6 +65,8 @@ private:
     void OnRawEvent(const SDL_Event& event);
 
     Window& window;
+    float fontPixelScale = 1; // pixels per point the font was rasterised at
+    float textScale = 1;
 };
 
 } // namespace Engine
