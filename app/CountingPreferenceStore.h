@@ -19,6 +19,8 @@ public:
 
     std::uint64_t Writes() const { return writes; }
     std::uint64_t FailedWrites() const { return failedWrites; }
+    // Commits that wrote to the file.
+    std::uint64_t Commits() const { return commits; }
 
     bool HasKey(std::string_view key) const override { return inner.HasKey(key); }
     int GetInt(std::string_view key, int defaultValue) const override { return inner.GetInt(key, defaultValue); }
@@ -30,6 +32,7 @@ public:
     {
         return inner.GetString(key, defaultValue);
     }
+    bool Holds(std::string_view key, EKind kind) const override { return inner.Holds(key, kind); }
     void SetInt(std::string_view key, int value) override
     {
         ++pending;
@@ -59,6 +62,7 @@ public:
     {
         const CommitResult result = inner.Commit();
         (result.failed ? failedWrites : writes) += pending;
+        commits += result.wrote ? 1 : 0;
         pending = 0;
         return result;
     }
@@ -81,6 +85,7 @@ private:
     std::uint64_t pending = 0;
     std::uint64_t writes = 0;
     std::uint64_t failedWrites = 0;
+    std::uint64_t commits = 0;
 };
 
 } // namespace App

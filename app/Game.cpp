@@ -6,15 +6,18 @@
 #include "engine/core/Log.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/IRecordStore.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/ui/Slider.h"
 #include "gameplay/GameComponents.h"
+#include "gameplay/PlayerDamage.h"
 #include "gameplay/SceneReactionRegistration.h"
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/LevelRegistration.h"
+#include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -28,6 +31,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace App {
 
@@ -70,13 +74,12 @@ bool Game::OpenSave(std::string& error)
     savePath = options.savePath.empty() ? SqlitePreferenceStore::DefaultSavePath()
                                         : std::filesystem::path(options.savePath);
     if (replaySave) {
-        // A replay never touches a save file: it plays on the entries its recording started with.
+        // A replay never touches a save file: it plays on the entries and records its recording started with.
         auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
-        for (const Replay::SaveEntry& entry : *replaySave)
-            StoreEntry(*memory, entry);
+        StoreCopy(*memory, *memory, *replaySave);
         store = std::move(memory);
         savePath = "(the replay's copy of its save)";
-        startEntries = std::move(*replaySave);
+        startSave = std::move(*replaySave);
         replaySave.reset();
         WrapStore();
         return true;
@@ -110,7 +113,7 @@ bool Game::OpenSave(std::string& error)
         store = std::make_unique<Engine::MemoryPreferenceStore>();
         persistent = false;
     }
-    if (persistent && KeepsMirror() && !ReadSaveEntries(savePath, startEntries, error))
+    if (persistent && KeepsMirror() && !ReadSave(savePath, startSave, error))
         return false;
     WrapStore();
     return true;
@@ -125,22 +128,34 @@ bool Game::KeepsMirror() const
 void Game::WrapStore()
 {
     Engine::IPreferenceStore* inner = store.get();
+    auto* innerRecords = dynamic_cast<Engine::IRecordStore*>(store.get());
     if (KeepsMirror()) {
-        mirror = std::make_unique<SaveMirror>(*store, startEntries);
+        mirror = std::make_unique<SaveMirror>(*store, innerRecords, startSave);
         inner = mirror.get();
+        innerRecords = mirror.get();
     }
-    countingStore = std::make_unique<CountingPreferenceStore>(*inner, dynamic_cast<Engine::IRecordStore*>(store.get()));
+    countingStore = std::make_unique<CountingPreferenceStore>(*inner, innerRecords);
     repository = std::make_unique<Persistence::Repositories::PlayerPrefsRepository>(*countingStore);
+    records = countingStore.get();
 }
 
-bool Game::BuildPools(std::string& error)
+// Read before the save is opened: settings that cannot give every item type its template would restore the
+// player's corpses as nothing, and the emptied slots and stacks would be written over the save.
+bool Game::LoadItemSettings(std::string& error)
 {
     auto loaded = Persistence::Settings::CarryableItemsSettings::LoadFile(assetsPath / "settings/items.json", *templates);
     if (!loaded.Ok()) {
-        error = fmt::format("{}", fmt::join(loaded.errors, "\n"));
+        error = fmt::format("{}\nThe save was not opened; fix the item settings and start again.",
+                            fmt::join(loaded.errors, "\n"));
         return false;
     }
-    Persistence::Settings::PoolingInstaller::Install(loaded.settings, container, *scene);
+    itemSettings = std::move(loaded.settings);
+    return true;
+}
+
+bool Game::BuildPools(std::string&)
+{
+    Persistence::Settings::PoolingInstaller::Install(itemSettings, container, *scene);
     return true;
 }
 
@@ -153,19 +168,12 @@ bool Game::Start(std::string& error)
                             assetsPath.string());
         return false;
     }
-    if (!OpenSave(error))
+    templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
+    if (!LoadItemSettings(error) || !OpenSave(error))
         return false;
 
-    Engine::SceneSettings settings;
-    settings.seed = options.seed;
-    scene = std::make_unique<Engine::Scene>(settings);
-    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
-    // be measured. A window's overlay turns them on.
-    if (options.headless)
-        scene->System<Engine::DebugDraw>().SetEnabled(false);
-    templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
-
     container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);
+    container.Bind<Engine::IRecordStore>(*records);
     Persistence::DeclarePersistenceInjections(container);
     analyticsSettings = Engine::AnalyticsSettings::FromEnvironment();
     container.Bind<Engine::ISocialSdk>(social);
@@ -174,6 +182,18 @@ bool Game::Start(std::string& error)
     Gameplay::DeclareStartUpInjections(container);
     Model::ItemCarrying::DeclareItemCarryingInjections(container);
     Gameplay::DeclareLevelInjections(container);
+    return BuildWorld(error);
+}
+
+bool Game::BuildWorld(std::string& error)
+{
+    Engine::SceneSettings settings;
+    settings.seed = options.seed;
+    scene = std::make_unique<Engine::Scene>(settings);
+    // Nobody looks at debug lines in a game without a window (its runs and benchmarks): drawing them would only
+    // be measured. A window's overlay turns them on.
+    if (options.headless)
+        scene->System<Engine::DebugDraw>().SetEnabled(false);
     container.Install(*scene);
 
     if (!BuildPools(error))
@@ -194,6 +214,37 @@ bool Game::Start(std::string& error)
     return true;
 }
 
+bool Game::Restart(std::string& error)
+{
+    if (tape) {
+        if (tape->Replaying())
+            return true; // only the recording restarts a replay
+        tape->Restart();
+    }
+    return RestartRecorded(error);
+}
+
+bool Game::RestartRecorded(std::string& error)
+{
+    // The old world goes first, so that nothing it holds writes into the fresh save.
+    scene.reset();
+    zombieSpawners.clear();
+    dropActions.clear();
+    shift = nullptr;
+    const std::uint64_t restarts = stats.restarts + 1;
+    stats = GameStats{};
+    stats.restarts = restarts;
+    countedRestored = false;
+    countingStore->DeleteAll(); // through the mirror, so that a recording sees the fresh save
+    Gameplay::Shift::ClearRun(*records);
+    // The fresh save is on disk before the new shift's first frame: a game killed right after asking keeps it.
+    const bool built = BuildWorld(error);
+    (void)Commit();
+    return built;
+}
+
+Gameplay::Shift* Game::GetShift() const { return shift.Get(); }
+
 void Game::WatchStats()
 {
     using Model::ItemCarrying::CarryableItem;
@@ -210,8 +261,13 @@ void Game::WatchStats()
     ForEachComponent<Gameplay::DropStackAction>(*scene, [this](Gameplay::DropStackAction& action) {
         dropActions.emplace_back(&action);
     });
-    ForEachComponent<Engine::Slider>(*scene, [this](Engine::Slider& slider) {
-        slider.OnValueChanged.Add(Engine::Delegate<float>::Lambda(this, [this](float) { ++stats.hitsTaken; }));
+    // The hits themselves: a health bar at zero no longer moves, so its changes stopped counting at twenty.
+    ForEachComponent<Gameplay::PlayerDamage>(*scene, [this](Gameplay::PlayerDamage& damage) {
+        damage.OnDamageReceived.Add(Engine::Delegate<>::Lambda(this, [this] { ++stats.hitsTaken; }));
+    });
+    ForEachComponent<Gameplay::Shift>(*scene, [this](Gameplay::Shift& rules) {
+        if (!shift)
+            shift = &rules;
     });
 }
 

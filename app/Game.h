@@ -12,6 +12,7 @@
 #include "engine/services/LocalAnalyticsSdk.h"
 #include "engine/services/LocalSocialSdk.h"
 #include "persistence/repositories/PlayerPrefsRepository.h"
+#include "persistence/settings/CarryableItemsSettings.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +21,13 @@
 #include <string>
 #include <vector>
 
+namespace Engine {
+class IRecordStore;
+}
+
 namespace Gameplay {
 class DropStackAction;
+class Shift;
 class ZombieSpawner;
 } // namespace Gameplay
 
@@ -34,6 +40,7 @@ struct GameStats {
     std::uint64_t zombiesKilled = 0;
     std::uint64_t hitsTaken = 0;
     std::uint64_t stacksDropped = 0;
+    std::uint64_t restarts = 0;
     // Found in the save at start.
     std::uint64_t restoredSlots = 0;
     std::uint64_t restoredDumps = 0;
@@ -73,8 +80,15 @@ public:
     // A commit failed: the rest of the run is not saved.
     bool SaveLost() const { return saveLost; }
     std::uint64_t SavesFailed() const { return countingStore ? countingStore->FailedWrites() : 0; }
+    // Commits that reached the save file, in the run loops and out of them.
+    std::uint64_t SaveCommits() const { return countingStore ? countingStore->Commits() : 0; }
     // The game's own records, kept in the save beside the entries.
-    Engine::IRecordStore& Records() { return *countingStore; }
+    // A fresh level on a fresh save, at the player's asking: every saved entry of the world goes and the shift
+    // starts over; the best score stays. False with the reason when the level cannot be loaded again.
+    [[nodiscard]] bool Restart(std::string& error);
+    // The level's rules (score, clock, outcome); null on a level without them.
+    Gameplay::Shift* GetShift() const;
+    Engine::IRecordStore& Records() { return *records; }
 
     Engine::Scene& GetScene() { return *scene; }
     const GameStats& Stats() const { return stats; }
@@ -90,9 +104,9 @@ public:
     void DropStack();
 
     // Replays. Before Start: the game plays on a save in memory holding these entries, never on a file.
-    void PlayOnSave(std::vector<Replay::SaveEntry> entries) { replaySave = std::move(entries); }
-    // The save's entries as the game found them; recorded or replayed games and windowed ones only.
-    const std::vector<Replay::SaveEntry>& StartEntries() const { return startEntries; }
+    void PlayOnSave(Replay::SaveCopy save) { replaySave = std::move(save); }
+    // The save's entries and records as the game found them; recorded or replayed games and windowed ones only.
+    const Replay::SaveCopy& StartSave() const { return startSave; }
     const SaveMirror* Mirror() const { return mirror.get(); }
     void SetTape(std::unique_ptr<ReplayTape> value) { tape = std::move(value); }
     ReplayTape* Tape() const { return tape.get(); }
@@ -101,8 +115,10 @@ public:
 
 private:
     bool OpenSave(std::string& error);
+    bool LoadItemSettings(std::string& error);
     bool KeepsMirror() const;
     void WrapStore();
+    bool BuildWorld(std::string& error);
     bool BuildPools(std::string& error);
     void WatchStats();
     void CountSaved();
@@ -118,6 +134,7 @@ private:
     bool saveLost = false;
     std::unique_ptr<CountingPreferenceStore> countingStore;
     std::unique_ptr<Persistence::Repositories::PlayerPrefsRepository> repository;
+    Engine::IRecordStore* records = nullptr; // the store's own, through the counting store
 
     Engine::LocalAnalyticsSdk analytics;
     Engine::LocalSocialSdk social;
@@ -126,17 +143,20 @@ private:
     // Declared before the scene: the scene's teardown still reaches the container and the templates.
     Engine::Container container;
     std::unique_ptr<Engine::TemplateLibrary> templates;
+    Persistence::Settings::CarryableItemsSettings itemSettings;
     std::unique_ptr<Engine::Scene> scene;
 
     std::vector<Engine::Ref<Gameplay::ZombieSpawner>> zombieSpawners;
     std::vector<Engine::Ref<Gameplay::DropStackAction>> dropActions;
+    Engine::Ref<Gameplay::Shift> shift;
     GameStats stats;
     bool countedRestored = false;
 
     void DropRecordedStack();
+    bool RestartRecorded(std::string& error);
     friend class ReplayTape;
-    std::optional<std::vector<Replay::SaveEntry>> replaySave;
-    std::vector<Replay::SaveEntry> startEntries;
+    std::optional<Replay::SaveCopy> replaySave;
+    Replay::SaveCopy startSave;
     std::unique_ptr<SaveMirror> mirror;
     std::unique_ptr<ReplayTape> tape;
 };

@@ -8,6 +8,7 @@
 #include "engine/ui/Joystick.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/DropStackAction.h"
+#include "gameplay/level/Shift.h"
 #include "model/item_carrying/ItemCarrier.h"
 
 #include <fmt/ostream.h>
@@ -115,6 +116,27 @@ void StepAndCommit(Game& game, float deltaTime, FrameStats& commits)
         commits.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
 }
 
+namespace {
+
+std::string Clock(float seconds)
+{
+    const auto whole = static_cast<long>(seconds);
+    return fmt::format("{}:{:02d}", whole / 60, whole % 60);
+}
+
+std::string ShiftOutcome(const Gameplay::Shift& shift)
+{
+    const std::string at = Clock(shift.Elapsed());
+    switch (shift.Outcome()) {
+    case Gameplay::EShiftOutcome::Dawn: return "dawn at " + at + ": the shift is done";
+    case Gameplay::EShiftOutcome::Overrun: return "overrun at " + at + ": the health bar ran out";
+    case Gameplay::EShiftOutcome::Playing: break;
+    }
+    return "still on at " + at + " of " + Clock(shift.lengthSeconds);
+}
+
+} // namespace
+
 void PrintSummary(std::ostream& out, const Game& game, const GameOptions& options, const RunFigures& figures)
 {
     const GameStats& s = game.Stats();
@@ -128,13 +150,17 @@ void PrintSummary(std::ostream& out, const Game& game, const GameOptions& option
     fmt::print(out, "  zombies killed    {}\n", s.zombiesKilled);
     fmt::print(out, "  hits taken        {}\n", s.hitsTaken);
     fmt::print(out, "  stacks dropped    {}\n", s.stacksDropped);
+    if (const Gameplay::Shift* shift = game.GetShift()) {
+        fmt::print(out, "  score             {} (best {}{})\n", shift->Score(), shift->Best(),
+                   shift->NewBest() ? ", a new best" : "");
+        fmt::print(out, "  outcome           {}\n", ShiftOutcome(*shift));
+    }
     fmt::print(out, "  saves written     {}\n", game.SavesWritten());
     fmt::print(out, "  saves failed      {}{}\n", game.SavesFailed(),
                game.SaveLost() ? " (the save stopped being written: see above)" : "");
     if (figures.commits && figures.commits->Count() > 0)
         fmt::print(out, "  save commits: {}, median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
-                   figures.commits->Count(), figures.commits->Median(), figures.commits->P99(),
-                   figures.commits->Max());
+                   game.SaveCommits(), figures.commits->Median(), figures.commits->P99(), figures.commits->Max());
     if (figures.simulation)
         fmt::print(out, "  simulation frame time: median {:.4f} ms, 99th percentile {:.4f} ms, max {:.4f} ms\n",
                    figures.simulation->Median(), figures.simulation->P99(), figures.simulation->Max());

@@ -18,6 +18,7 @@ const char* InputName(EInput kind)
     case EInput::Pause: return "pause";
     case EInput::AppPause: return "app_pause";
     case EInput::Size: return "size";
+    case EInput::Restart: return "restart";
     case EInput::Checksum: return "sum";
     case EInput::End: return "end";
     }
@@ -65,7 +66,7 @@ std::size_t FormatHeaderLine(const Header& header, std::string_view levelJson, s
 std::string EntriesText(const Header& header)
 {
     std::string text;
-    for (const SaveEntry& entry : header.save) {
+    for (const SaveEntry& entry : header.save.entries) {
         nlohmann::ordered_json line{{"entry", entry.key}};
         if (const int* i = std::get_if<int>(&entry.value))
             line["int"] = *i;
@@ -75,6 +76,8 @@ std::string EntriesText(const Header& header)
             line["text"] = std::get<std::string>(entry.value);
         text += line.dump() + "\n";
     }
+    for (const SavedRecord& record : header.save.records)
+        text += nlohmann::ordered_json{{"record", record.name}, {"value", record.value}}.dump() + "\n";
     return text;
 }
 
@@ -99,7 +102,10 @@ std::size_t FormatInput(const Input& input, char (&out)[kMaxLineLength])
         written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":[{},{}]}}\n", input.frame, name,
                                    static_cast<int>(input.x), static_cast<int>(input.y));
         break;
-    case EInput::Drop: written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":true}}\n", input.frame, name); break;
+    case EInput::Restart:
+    case EInput::Drop:
+        written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":true}}\n", input.frame, name);
+        break;
     case EInput::Pause:
     case EInput::AppPause:
         written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":{}}}\n", input.frame, name, input.x != 0);
@@ -111,7 +117,8 @@ std::size_t FormatInput(const Input& input, char (&out)[kMaxLineLength])
         }
         [[fallthrough]];
     case EInput::Checksum:
-        written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":\"{:016x}\"}}\n", input.frame, name, input.sum);
+        written = fmt::format_to_n(out, kMaxLineLength, "{{\"f\":{},\"{}\":\"{:016x}\"}}\n", input.frame, name,
+                                   input.sum);
         break;
     }
     return std::min(written.size, kMaxLineLength);
@@ -182,7 +189,16 @@ std::optional<Recording> Read(const std::filesystem::path& path, std::string& er
             } catch (const nlohmann::json::exception& e) {
                 return fail(fmt::format("a save entry that cannot be read: {}", e.what()));
             }
-            recording.header.save.push_back(std::move(entry));
+            recording.header.save.entries.push_back(std::move(entry));
+            continue;
+        }
+        if (const auto name = json.find("record"); name != json.end()) {
+            if (!recording.inputs.empty())
+                return fail("a record after the first input; records come right after the header");
+            const auto value = json.find("value");
+            if (!name->is_string() || value == json.end() || !value->is_number_integer())
+                return fail("a record needs its \"record\" name and a whole number \"value\"");
+            recording.header.save.records.push_back({name->get<std::string>(), value->get<std::int64_t>()});
             continue;
         }
         const auto frame = json.find("f");
@@ -191,7 +207,8 @@ std::optional<Recording> Read(const std::filesystem::path& path, std::string& er
         Input input;
         input.frame = frame->get<std::int64_t>();
         if (input.frame < lastFrame)
-            return fail(fmt::format("frame {} comes after frame {}; inputs are in frame order", input.frame, lastFrame));
+            return fail(
+                fmt::format("frame {} comes after frame {}; inputs are in frame order", input.frame, lastFrame));
         lastFrame = input.frame;
         bool ok = true;
         if (json.contains("stick")) {
@@ -207,6 +224,8 @@ std::optional<Recording> Read(const std::filesystem::path& path, std::string& er
             }
         } else if (json.contains("drop")) {
             input.kind = EInput::Drop;
+        } else if (json.contains("restart")) {
+            input.kind = EInput::Restart;
         } else if (json.contains("pause") || json.contains("app_pause")) {
             input.kind = json.contains("pause") ? EInput::Pause : EInput::AppPause;
             const auto& on = json.contains("pause") ? json["pause"] : json["app_pause"];
@@ -218,10 +237,10 @@ std::optional<Recording> Read(const std::filesystem::path& path, std::string& er
             // A game that crashed ends its tail without a final checksum.
             const bool none = input.kind == EInput::End && sum.is_null();
             ok = none || ReadSum(sum, input.sum);
-            input.x = none ? 0.0f : 1.0f;
+            input.x = input.kind == EInput::End && !none ? 1.0f : 0.0f;
             ended = input.kind == EInput::End;
         } else {
-            return fail("an input of no known kind (stick, drop, pause, app_pause, size, sum, end)");
+            return fail("an input of no known kind (stick, drop, restart, pause, app_pause, size, sum, end)");
         }
         if (!ok)
             return fail(fmt::format("the \"{}\" of this line cannot be read", InputName(input.kind)));

@@ -22,6 +22,22 @@ struct SaveEntry {
     bool operator==(const SaveEntry&) const = default;
 };
 
+// One of the game's own records (the score, the best score), kept in the save beside the entries.
+struct SavedRecord {
+    std::string name;
+    std::int64_t value = 0;
+
+    bool operator==(const SavedRecord&) const = default;
+};
+
+// Everything of the save a game starts from.
+struct SaveCopy {
+    std::vector<SaveEntry> entries;
+    std::vector<SavedRecord> records;
+
+    bool operator==(const SaveCopy&) const = default;
+};
+
 struct Header {
     std::uint64_t seed = 1;
     std::string level; // as given on the command line; empty: the default level
@@ -30,10 +46,10 @@ struct Header {
     std::int64_t checksumEvery = 60;
     // 0 for a recording from the start of its game; later for the tail a ring kept of a long game.
     std::int64_t firstFrame = 0;
-    std::vector<SaveEntry> save;
+    SaveCopy save;
 };
 
-enum class EInput : std::uint8_t { Stick, Drop, Pause, AppPause, Size, Checksum, End };
+enum class EInput : std::uint8_t { Stick, Drop, Pause, AppPause, Size, Restart, Checksum, End };
 
 // One line after the header's. `frame` is the number of steps done when it was consumed (or computed): input
 // of frame f is fed in before the step that makes it f + 1.
@@ -51,13 +67,13 @@ struct Recording {
     std::vector<Input> inputs;
 };
 
-// The header's line and one line per save entry.
+// The header's line, then one line per save entry and one per record.
 std::string HeaderText(const Header& header);
 // The header's first line alone, with the newline and `firstFrame` in place of the header's, into `out`;
 // `levelJson` is the level as a JSON string. Returns the length, 0 when it does not fit. Allocates nothing.
 std::size_t FormatHeaderLine(const Header& header, std::string_view levelJson, std::int64_t firstFrame, char* out,
                              std::size_t size);
-// The save entries' lines.
+// The lines of the save entries and records.
 std::string EntriesText(const Header& header);
 // One input as its line, with the newline, into `out`; returns the length. Allocates nothing.
 inline constexpr std::size_t kMaxLineLength = 96;

@@ -16,8 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <bit>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <ostream>
 
@@ -114,7 +116,8 @@ void ReplayTape::Put(const Replay::Input& input)
 
 void ReplayTape::Stick(Engine::Vec2 deflection)
 {
-    if (replaying || SameBits(deflection, lastStick))
+    // A scripted player steers in the loop's place.
+    if (replaying || driver || SameBits(deflection, lastStick))
         return;
     lastStick = deflection;
     Put({frame, Replay::EInput::Stick, deflection.x, deflection.y, 0});
@@ -144,6 +147,14 @@ void ReplayTape::ViewSize(int width, int height)
         Put({frame, Replay::EInput::Size, static_cast<float>(width), static_cast<float>(height), 0});
 }
 
+void ReplayTape::Restart()
+{
+    widgetLooked = false; // the fresh scene has a joystick of its own
+    lastStick = {0, 0};
+    if (!replaying)
+        Put({frame, Replay::EInput::Restart, 0, 0, 0});
+}
+
 void ReplayTape::SetDriver(std::unique_ptr<ScriptedPlayer> player) { driver = std::move(player); }
 
 Engine::Joystick* ReplayTape::Widget(Game& game)
@@ -159,8 +170,10 @@ Engine::Joystick* ReplayTape::Widget(Game& game)
 std::uint64_t ReplayTape::Checksum(Game& game)
 {
     static const SaveMirror::Entries none;
+    static const SaveMirror::Records noRecords;
     const SaveMirror* mirror = game.Mirror();
-    return checksum.Compute(mirror ? mirror->Current() : none, game.GetScene());
+    return checksum.Compute(mirror ? mirror->Current() : none, mirror ? mirror->CurrentRecords() : noRecords,
+                            game.GetScene());
 }
 
 void ReplayTape::Feed(Game& game, const Replay::Input& input)
@@ -171,6 +184,15 @@ void ReplayTape::Feed(Game& game, const Replay::Input& input)
             stick->SetInput({input.x, input.y});
         break;
     case Replay::EInput::Drop: game.DropRecordedStack(); break;
+    case Replay::EInput::Restart: {
+        Restart();
+        std::string error;
+        if (!game.RestartRecorded(error))
+            fmt::print(*out, "Replay {}: the restart at frame {} failed: {}\n", source, input.frame, error);
+        else if (recording.header.autopilot)
+            EnableAutopilot(game);
+        break;
+    }
     case Replay::EInput::AppPause: game.GetScene().SetApplicationPaused(input.x != 0); break;
     // Nothing in the simulation reads them; they show where a player paused or turned the phone.
     case Replay::EInput::Pause:
@@ -216,10 +238,12 @@ void ReplayTape::BeforeStep(Game& game)
         const ScriptedPlayer::Decision decision = driver->Decide(game.GetScene(), frame);
         if (decision.drop)
             game.DropStack();
-        if (Engine::Joystick* stick = Widget(game)) {
-            stick->SetInput(decision.stick);
-            Stick(decision.stick);
+        if (Engine::Joystick* stick = Widget(game); stick && !SameBits(decision.stick, lastStick)) {
+            lastStick = decision.stick;
+            Put({frame, Replay::EInput::Stick, decision.stick.x, decision.stick.y, 0});
         }
+        if (Engine::Joystick* stick = Widget(game))
+            stick->SetInput(decision.stick);
     }
 }
 
@@ -292,7 +316,8 @@ bool ReplayTape::WriteRing(const std::filesystem::path& path, std::string& error
     }
     const bool ok = WriteRingTo(descriptor) && ::close(descriptor) == 0;
     if (!ok)
-        error = fmt::format("{}: the replay could not be written completely ({})", path.string(), std::strerror(errno));
+        error = fmt::format("{}: the replay could not be written completely ({})", path.string(),
+                            std::strerror(errno));
     return ok;
 }
 
@@ -303,8 +328,10 @@ void WriteRingOnSignal(int signal)
         if (descriptor >= 0) {
             tape->WriteRingTo(descriptor);
             ::close(descriptor);
-            constexpr char kNote[] = "The game crashed: the replay of its last minutes is in gravekeeper-crash-*.replay.jsonl.\n";
+            constexpr char kNote[] = "The game crashed: the replay of its last minutes is in ";
             WriteAll(2, kNote, sizeof kNote - 1);
+            WriteAll(2, tape->crashPath.data(), tape->crashPath.size());
+            WriteAll(2, "\n", 1);
         }
     }
     std::signal(signal, SIG_DFL);
@@ -346,6 +373,12 @@ std::optional<int> PrepareReplay(GameOptions& options, std::optional<Replay::Rec
     options.seconds = 0;
     if (options.frames == 0)
         options.frames = recording->inputs.back().frame;
+    // A replay in a window opens it at the size the game started in.
+    const Replay::Input& first = recording->inputs.front();
+    if (options.windowWidth == 0 && first.kind == Replay::EInput::Size && first.frame == 0) {
+        options.windowWidth = static_cast<int>(first.x);
+        options.windowHeight = static_cast<int>(first.y);
+    }
     return std::nullopt;
 }
 
@@ -364,7 +397,7 @@ std::optional<int> AttachTape(Game& game, const GameOptions& options, std::optio
     header.stress = options.stress;
     header.autopilot = options.autoplay;
     header.checksumEvery = options.checksumEvery;
-    header.save = game.StartEntries();
+    header.save = game.StartSave();
     std::string error;
     std::unique_ptr<ReplayTape> tape = ReplayTape::Record(std::move(header), options.recordPath, error);
     if (!tape) {

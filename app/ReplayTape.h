@@ -52,6 +52,7 @@ public:
     void UserPause(bool paused);
     void AppPause(bool paused);
     void ViewSize(int width, int height);
+    void Restart();
 
     // A scripted player steers in the loop's place (recordings only).
     void SetDriver(std::unique_ptr<ScriptedPlayer> player);

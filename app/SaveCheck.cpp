@@ -9,13 +9,16 @@
 #include "gameplay/level/GraveFiller.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
+#include "model/item_carrying/DynamicStack.h"
 #include "model/item_carrying/DynamicStackManager.h"
+#include "model/item_carrying/ItemStack.h"
 #include "model/item_carrying/ECarryable.h"
 #include "persistence/PersistentStateSerializer.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
+#include <functional>
 #include <set>
 #include <string_view>
 
@@ -191,6 +194,63 @@ void SaveCheck::InspectStacks(const DynamicStackManager& manager, Report& report
             report.problems.push_back(fmt::format("contents \"{}\" cannot be read: {}", contentsKey, error.what()));
         }
     }
+}
+
+SaveCheck::Corpses SaveCheck::CountCorpses() const
+{
+    Corpses corpses;
+    for (const auto& slot : slots)
+        if (slot && slot->Occupied())
+            ++corpses.inSlots;
+    for (const auto& manager : managers) {
+        if (!manager)
+            continue;
+        for (const auto& [index, stack] : manager->Stacks())
+            if (stack)
+                for (const auto& slot : stack->Stack().Slots())
+                    if (slot && slot->Occupied())
+                        ++corpses.inStacks;
+    }
+    for (const auto& [key, entry] : dumps)
+        if (entry.dump)
+            corpses.taken += entry.sceneCount - entry.dump->AmountCanAccept();
+    return corpses;
+}
+
+nlohmann::json SaveCheck::ClosedLevel(const nlohmann::json& level)
+{
+    static const std::set<std::string> kMakers = {"CarryableItemSpawner", "StackSpawner", "PeriodicSpawner",
+                                                  "ZombieSpawner", "GraveFiller"};
+    nlohmann::json closed = level;
+    const std::function<void(nlohmann::json&)> close = [&](nlohmann::json& node) {
+        if (auto components = node.find("components"); components != node.end() && components->is_array()) {
+            bool dump = false;
+            nlohmann::json kept = nlohmann::json::array();
+            for (auto& component : *components) {
+                const std::string type = component.value("type", "");
+                if (kMakers.contains(type))
+                    continue;
+                if (type == "CarryableItemDump") {
+                    component["fields"]["amountCanAccept"] = kClosedDumpCount;
+                    dump = true;
+                }
+                kept.push_back(std::move(component));
+            }
+            // Counts of their own, so that the counts the save holds for the level's dumps do not apply.
+            for (auto& component : kept)
+                if (dump && component.value("type", "") == "PersistentStateSerializer" && component.contains("fields") &&
+                    component["fields"].contains("Key") && component["fields"]["Key"].is_string())
+                    component["fields"]["Key"] = "closed_" + component["fields"]["Key"].get<std::string>();
+            *components = std::move(kept);
+        }
+        if (auto children = node.find("children"); children != node.end() && children->is_array())
+            for (auto& child : *children)
+                close(child);
+    };
+    if (auto nodes = closed.find("nodes"); nodes != closed.end() && nodes->is_array())
+        for (auto& node : *nodes)
+            close(node);
+    return closed;
 }
 
 std::vector<std::string> SaveCheck::CompareCounts(const Counts& before, const Counts& after) const

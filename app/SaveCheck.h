@@ -2,6 +2,8 @@
 
 #include "engine/core/Ref.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -38,6 +40,22 @@ public:
 
     // Reading does not write: the save is as it was afterwards.
     Report Inspect() const;
+
+    // Every corpse of the world as restored, after the first frames: in saving slots (racks, the gravekeeper's
+    // column, the wagon), in dropped stacks, and taken by the dumps (each dump's scene count less its count).
+    struct Corpses {
+        std::size_t inSlots = 0;
+        std::size_t inStacks = 0;
+        std::int64_t taken = 0;
+        std::int64_t Total() const { return static_cast<std::int64_t>(inSlots + inStacks) + taken; }
+    };
+    Corpses CountCorpses() const;
+
+    // A copy of a level in which no corpse is created or destroyed but by a dump's count: no spawners, no zombies,
+    // no grave that is dug afresh or shows a fresh corpse, and dumps that take kClosedDumpCount under keys of their
+    // own ("closed_" and the level's key). Played on a save, it must keep the total of CountCorpses at every frame.
+    static nlohmann::json ClosedLevel(const nlohmann::json& level);
+    static constexpr std::int32_t kClosedDumpCount = 1000;
 
     // A dump's count only goes down between two runs, except that a dump that a grave filler reopens may go from
     // 0 up to the filler's capacity.

@@ -12,10 +12,14 @@ constexpr std::size_t kKeyReserve = 64;
 constexpr std::size_t kTextReserve = 256;
 } // namespace
 
-SaveMirror::SaveMirror(Engine::IPreferenceStore& inner, const std::vector<Replay::SaveEntry>& start) : inner(inner)
+SaveMirror::SaveMirror(Engine::IPreferenceStore& inner, Engine::IRecordStore* innerRecords,
+                       const Replay::SaveCopy& start)
+    : inner(inner), innerRecords(innerRecords)
 {
-    for (const Replay::SaveEntry& entry : start)
+    for (const Replay::SaveEntry& entry : start.entries)
         entries.insert_or_assign(entry.key, entry.value);
+    for (const Replay::SavedRecord& record : start.records)
+        records.insert_or_assign(record.name, record.value);
     Entries scratch;
     for (std::size_t i = 0; i < kSpareNodes; ++i) {
         auto node = scratch.extract(scratch.emplace(std::to_string(i), std::string()).first);
@@ -69,25 +73,41 @@ void SaveMirror::DeleteKey(std::string_view key)
         entries.erase(found);
 }
 
+// Records are few and named by the game: a new one allocates, once.
+void SaveMirror::SetRecord(std::string_view name, std::int64_t value)
+{
+    if (!innerRecords)
+        return;
+    innerRecords->SetRecord(name, value);
+    if (auto found = records.find(name); found != records.end())
+        found->second = value;
+    else
+        records.emplace(std::string(name), value);
+}
+
 void SaveMirror::DeleteAll()
 {
     inner.DeleteAll();
     entries.clear();
 }
 
-void StoreEntry(Engine::IPreferenceStore& store, const Replay::SaveEntry& entry)
+void StoreCopy(Engine::IPreferenceStore& store, Engine::IRecordStore& records, const Replay::SaveCopy& copy)
 {
-    if (const int* i = std::get_if<int>(&entry.value))
-        store.SetInt(entry.key, *i);
-    else if (const float* f = std::get_if<float>(&entry.value))
-        store.SetFloat(entry.key, *f);
-    else
-        store.SetString(entry.key, std::get<std::string>(entry.value));
+    for (const Replay::SaveEntry& entry : copy.entries) {
+        if (const int* i = std::get_if<int>(&entry.value))
+            store.SetInt(entry.key, *i);
+        else if (const float* f = std::get_if<float>(&entry.value))
+            store.SetFloat(entry.key, *f);
+        else
+            store.SetString(entry.key, std::get<std::string>(entry.value));
+    }
+    for (const Replay::SavedRecord& record : copy.records)
+        records.SetRecord(record.name, record.value);
 }
 
-bool ReadSaveEntries(const std::filesystem::path& path, std::vector<Replay::SaveEntry>& out, std::string& error)
+bool ReadSave(const std::filesystem::path& path, Replay::SaveCopy& out, std::string& error)
 {
-    out.clear();
+    out = {};
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
         return true;
@@ -106,7 +126,13 @@ bool ReadSaveEntries(const std::filesystem::path& path, std::vector<Replay::Save
                 entry.value = value.getString();
             else
                 continue;
-            out.push_back(std::move(entry));
+            out.entries.push_back(std::move(entry));
+        }
+        if (database.tableExists("records")) {
+            SQLite::Statement records(database, "SELECT name, value FROM records ORDER BY name");
+            while (records.executeStep())
+                if (records.getColumn(1).getType() == SQLITE_INTEGER)
+                    out.records.push_back({records.getColumn(0).getString(), records.getColumn(1).getInt64()});
         }
     } catch (const std::exception& e) {
         error = fmt::format("{}: cannot copy the save's entries into the replay: {}", path.string(), e.what());

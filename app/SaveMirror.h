@@ -2,6 +2,7 @@
 
 #include "app/Replay.h"
 #include "engine/prefs/IPreferenceStore.h"
+#include "engine/prefs/IRecordStore.h"
 
 #include <filesystem>
 #include <map>
@@ -11,17 +12,21 @@
 
 namespace App {
 
-// Passes everything to the store underneath and keeps a copy of every entry in key order, so that a replay's
-// checksum can read the whole save at any frame. Keys written for the first time take ready map nodes, so that
+// Passes everything to the store underneath and keeps a copy of every entry and record in key order, so that a
+// replay's checksum can read the whole save at any frame. Keys written for the first time take ready map nodes, so that
 // a frame that saves a new key allocates no more than the store itself does.
-class SaveMirror final : public Engine::IPreferenceStore {
+class SaveMirror final : public Engine::IPreferenceStore, public Engine::IRecordStore {
 public:
     using Value = std::variant<int, float, std::string>;
     using Entries = std::map<std::string, Value, std::less<>>;
+    using Records = std::map<std::string, std::int64_t, std::less<>>;
 
-    SaveMirror(Engine::IPreferenceStore& inner, const std::vector<Replay::SaveEntry>& start);
+    // innerRecords: the inner store's records, or null when it keeps none.
+    SaveMirror(Engine::IPreferenceStore& inner, Engine::IRecordStore* innerRecords, const Replay::SaveCopy& start);
 
     const Entries& Current() const { return entries; }
+    const Records& CurrentRecords() const { return records; }
+    Engine::IRecordStore* InnerRecords() const { return innerRecords; }
 
     bool HasKey(std::string_view key) const override { return inner.HasKey(key); }
     int GetInt(std::string_view key, int defaultValue) const override { return inner.GetInt(key, defaultValue); }
@@ -33,6 +38,7 @@ public:
     {
         return inner.GetString(key, defaultValue);
     }
+    bool Holds(std::string_view key, EKind kind) const override { return inner.Holds(key, kind); }
     void SetInt(std::string_view key, int value) override;
     void SetFloat(std::string_view key, float value) override;
     void SetString(std::string_view key, std::string_view value) override;
@@ -40,18 +46,28 @@ public:
     void DeleteAll() override;
     CommitResult Commit() override { return inner.Commit(); }
 
+    std::optional<std::int64_t> Record(std::string_view name) const override
+    {
+        return innerRecords ? innerRecords->Record(name) : std::nullopt;
+    }
+    void SetRecord(std::string_view name, std::int64_t value) override;
+
 private:
     Value& Slot(std::string_view key);
 
     Engine::IPreferenceStore& inner;
+    Engine::IRecordStore* innerRecords;
     Entries entries;
+    Records records;
     std::vector<Entries::node_type> spare;
 };
 
-void StoreEntry(Engine::IPreferenceStore& store, const Replay::SaveEntry& entry);
+// Fills a store in memory with a copy of a save.
+void StoreCopy(Engine::IPreferenceStore& store, Engine::IRecordStore& records, const Replay::SaveCopy& copy);
 
-// The entries of a save file as the game's store reads them, in key order. Rows whose kind and value disagree
-// (an edited or damaged file) are left out: the game reads them as defaults. Empty when the file is missing.
-bool ReadSaveEntries(const std::filesystem::path& path, std::vector<Replay::SaveEntry>& out, std::string& error);
+// The entries and records of a save file as the game's store reads them, in key order. Rows whose kind and
+// value disagree (an edited or damaged file) are left out: the game reads them as defaults. Empty when the file
+// is missing.
+bool ReadSave(const std::filesystem::path& path, Replay::SaveCopy& out, std::string& error);
 
 } // namespace App

@@ -7,6 +7,7 @@
 #include "extensions/Vector3Extensions.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <numbers>
@@ -156,7 +157,7 @@ std::size_t StressLevel::Items() const
 }
 
 // In this order: racks grow, riflemen are copied from the first (so copies carry its settings), keys get the
-// yard's prefix, and what only one yard needs (the camera, the start-up SDKs) stays in the first.
+// yard's prefix, and what only one yard needs (the camera, the start-up SDKs, the shift) stays in the first.
 Json StressLevel::Yard(const Json& graveyard, int index) const
 {
     Json yard = graveyard;
@@ -182,6 +183,8 @@ Json StressLevel::Yard(const Json& graveyard, int index) const
                 (*dump)["fields"]["amountCanAccept"] = size.graveCapacity;
             if (Json* filler = FindComponent(*node, "GraveFiller"))
                 (*filler)["fields"]["capacity"] = size.graveCapacity;
+            if (Json* look = FindComponent(*node, "GraveLook"))
+                (*look)["fields"]["capacity"] = size.graveCapacity;
         }
     if (Json* woods = FindNode(nodes, "Woods"))
         if (Json* spawner = FindComponent(*woods, "ZombieSpawner")) {
@@ -217,8 +220,11 @@ Json StressLevel::Yard(const Json& graveyard, int index) const
             for (auto it = components.begin(); it != components.end();)
                 it = it->value("type", "") == "MainBootstrapper" ? components.erase(it) : it + 1;
         }
-        for (auto it = nodes.begin(); it != nodes.end();)
-            it = it->value("name", "") == "Camera" ? nodes.erase(it) : it + 1;
+        // One camera looks, and one yard's shift keeps the score: the others only add work.
+        for (auto it = nodes.begin(); it != nodes.end();) {
+            const std::string name = it->value("name", "");
+            it = name == "Camera" || name == "Shift" ? nodes.erase(it) : it + 1;
+        }
     }
     return yard;
 }

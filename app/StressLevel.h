@@ -3,7 +3,7 @@
 #include "engine/scene_data/SceneLoader.h"
 #include "persistence/PersistentStateSerializer.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <filesystem>

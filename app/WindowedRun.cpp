@@ -2,13 +2,16 @@
 
 #include "app/FrameStats.h"
 #include "app/Game.h"
+#include "app/GameAudio.h"
 #include "app/HeadlessRun.h"
+#include "app/PlayHud.h"
 #include "app/ReplayTape.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Slider.h"
 #include "engine/window/ColliderLines.h"
+#include "engine/window/EndScreen.h"
 #include "engine/window/FrameTimes.h"
 #include "engine/window/Gl.h"
 #include "engine/window/Hud.h"
@@ -19,6 +22,7 @@
 #include "engine/window/Window.h"
 #include "extensions/NumbersExtensions.h"
 #include "gameplay/level/Autopilot.h"
+#include "gameplay/level/Shift.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/ItemCarrier.h"
@@ -36,6 +40,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace App {
@@ -48,15 +53,28 @@ constexpr float kStep = 1.0f / 60.0f;
 // A slow frame (a window drag, a breakpoint) catches up this many steps at most and lets the rest of the time
 // go, so that the game slows down instead of spiralling.
 constexpr int kMaxStepsPerFrame = 4;
+constexpr float kHelpOnOneLineWidth = 1000; // points: the help line with the sound's keys is about 920 wide
 constexpr float kFontPoints = 22;
-constexpr float kFullTextSide = 560; // points: screens whose short side is smaller get smaller type
-constexpr float kSmallestText = 0.65f;
-constexpr float kFieldOfView = 46; // degrees, vertical: close enough to see the column sway
+constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
+// Narrower windows (a phone held upright) stack the HUD's panels instead of setting them side by side.
+constexpr float kNarrowWindow = 900;
+constexpr float kBelowCounters = 250; // window points from the top
+// An upright phone sees the yard as wide as a square window would, from further back.
+constexpr float kMinHorizontalFieldOfView = 36;
 constexpr Engine::Rgba kColliderColor{0.3f, 1.0f, 0.45f, 0.9f};
 constexpr Engine::Rgba kHealthColor{0.95f, 0.25f, 0.3f, 1};
 constexpr Engine::Rgba kDropColor{0.98f, 0.55f, 0.15f, 1};
 constexpr Engine::Rgba kPauseColor{0.25f, 0.6f, 0.95f, 1};
 constexpr float kHealthBarHeight = 2.9f; // above the player's feet, over the hat
+// The objective shows for the first seconds of a shift, then fades.
+constexpr float kObjectiveSeconds = 9;
+constexpr float kObjectiveFade = 1.5f;
+
+std::string ClockText(float seconds)
+{
+    const auto whole = static_cast<long>(std::ceil(seconds));
+    return fmt::format("{}:{:02d}", whole / 60, whole % 60);
+}
 
 // Debian's fonts first; without any of them the interface keeps the library's built-in font.
 const char* const kFontFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -84,7 +102,7 @@ std::string ScreenshotName()
 class WindowedPlay {
 public:
     WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window, Engine::SceneRenderer& renderer,
-                 Engine::Hud& hud, Engine::Node& cameraNode);
+                 Engine::Hud& hud, Engine::Node& cameraNode, FrameHook beforeFrame);
     ~WindowedPlay();
     WindowedPlay(const WindowedPlay&) = delete;
     WindowedPlay& operator=(const WindowedPlay&) = delete;
@@ -97,6 +115,9 @@ public:
     int StepsLastFrame() const { return stepsLastFrame; }
 
 private:
+    // Finds the level's parts the window shows and steers; again after a restart, on the fresh scene.
+    void Bind();
+    void Restart();
     void OnKey(const Engine::KeyEvent& event);
     void OnApplicationPause(bool paused);
     void TogglePause();
@@ -105,12 +126,14 @@ private:
     void StepOnce(double& simulationMs);
     void Render(bool captureRequested);
     void DrawHud();
-    void DrawCounters(Engine::Vec2 screen);
     void DrawHealthBar(Engine::Vec2 screen);
     void DrawButtons(Engine::Vec2 screen);
     void DrawDebugOverlay(Engine::Vec2 screen);
     void DrawStick(Engine::Vec2 screen);
+    void DrawShift(Engine::Vec2 screen);
     bool AutopilotDrives() const;
+    // A person's run stops at its end; the autopilot plays on past it.
+    bool StoppedAtTheEnd() const;
     void SetOverlay(bool on);
     void WriteScreenshot(const std::string& path);
 
@@ -125,9 +148,13 @@ private:
     Engine::Ref<Engine::Slider> health;
     Engine::Ref<Model::ItemCarrying::ItemCarrier> carrier;
     Engine::Ref<Gameplay::Autopilot> autopilot;
+    Engine::Ref<Gameplay::Shift> shift;
+    FrameHook beforeFrame;
     std::vector<Engine::Ref<Model::ItemCarrying::CarryableItemDump>> dumps;
+    PlayHud playHud;
     Engine::JoystickInput input;
     Engine::FrameTimes frameTimes;
+    GameAudio audio;
     FrameStats simulationStats;
     FrameStats commitStats;
     FrameStats renderStats;
@@ -137,22 +164,46 @@ private:
     bool wroteThisFrame = false;
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
+    // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
+    std::int64_t framesAtTheEnd = 0;
     Clock::duration accumulated{0};
     bool userPaused = false;
     Engine::Vec2 recordedSize{0};
+    std::uint64_t restartsBound = 0;
     bool overlay = false;
     bool screenshotKey = false;
+    bool restartRequested = false;
+    bool audioWatching = false; // false again on a fresh level
+    bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
 };
 
 WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window,
-                           Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode)
+                           Engine::SceneRenderer& renderer, Engine::Hud& hud, Engine::Node& cameraNode,
+                           FrameHook beforeFrame)
     : game(game), options(options), window(window), renderer(renderer), hud(hud), cameraNode(&cameraNode),
-      frameBound(FrameBound(options))
+      beforeFrame(std::move(beforeFrame)), playHud(game), audio(options.volume), frameBound(FrameBound(options))
+{
+    Bind();
+    autopilotOn = AutopilotDrives();
+    simulationStats = FrameStats(static_cast<std::size_t>(frameBound));
+    renderStats = FrameStats(static_cast<std::size_t>(frameBound));
+
+    input.SetPressFilter([](Engine::Vec2) { return !Engine::Hud::WantsPointer(); });
+    input.Connect(window);
+    window.OnKey.Add<&WindowedPlay::OnKey>(this);
+    window.OnApplicationPause.Add<&WindowedPlay::OnApplicationPause>(this);
+}
+
+void WindowedPlay::Bind()
 {
     Engine::Scene& scene = game.GetScene();
     player = scene.Find("Player");
+    joystick = nullptr;
+    health = nullptr;
+    carrier = nullptr;
+    autopilot = nullptr;
     if (Engine::Node* node = scene.Find("UI/Joystick"))
         joystick = node->GetComponent<Engine::Joystick>();
     if (Engine::Node* node = scene.Find("UI/Health"))
@@ -161,21 +212,41 @@ WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Windo
         carrier = player->GetComponent<Model::ItemCarrying::ItemCarrier>();
         autopilot = player->GetComponent<Gameplay::Autopilot>();
     }
+    shift = game.GetShift();
+    playHud.Bind();
+    dumps.clear();
     std::vector<Model::ItemCarrying::CarryableItemDump*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
         scene.Root(i).GetComponentsInChildren<Model::ItemCarrying::CarryableItemDump>(found, true);
     for (auto* dump : found)
         dumps.emplace_back(dump);
-
-    simulationStats = FrameStats(static_cast<std::size_t>(frameBound));
-    renderStats = FrameStats(static_cast<std::size_t>(frameBound));
+    if (Engine::Node* node = scene.Find("Camera"))
+        cameraNode = node;
     // The trigger volumes and the sway's lines cost time every step: drawn only while someone looks.
-    SetOverlay(false);
+    SetOverlay(overlay);
+}
 
-    input.SetPressFilter([](Engine::Vec2) { return !Engine::Hud::WantsPointer(); });
-    input.Connect(window);
-    window.OnKey.Add<&WindowedPlay::OnKey>(this);
-    window.OnApplicationPause.Add<&WindowedPlay::OnApplicationPause>(this);
+// Between frames: the old scene goes with everything that pointed into it.
+void WindowedPlay::Restart()
+{
+    restartRequested = false;
+    std::string error;
+    if (!game.Restart(error)) {
+        std::cerr << "Could not restart: " << error << "\n";
+        return;
+    }
+    if (autopilotOn)
+        EnableAutopilot(game);
+    audioWatching = false; // heard from the fresh level's second frame
+    Bind();
+    accumulated = Clock::duration::zero();
+}
+
+// A replay goes on: its recording says whether the player restarted.
+bool WindowedPlay::StoppedAtTheEnd() const
+{
+    const ReplayTape* tape = game.Tape();
+    return shift && shift->Ended() && !AutopilotDrives() && !(tape && tape->Replaying());
 }
 
 WindowedPlay::~WindowedPlay()
@@ -196,6 +267,16 @@ void WindowedPlay::OnKey(const Engine::KeyEvent& event)
     case SDLK_p:
     case SDLK_ESCAPE: TogglePause(); break;
     case SDLK_SPACE: game.DropStack(); break;
+    case SDLK_r:
+        if (shift && shift->Ended())
+            restartRequested = true;
+        break;
+    case SDLK_m: audio.ToggleMute(); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: audio.ChangeVolume(-GameAudio::kVolumeStep); break;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: audio.ChangeVolume(GameAudio::kVolumeStep); break;
     default: break;
     }
 }
@@ -222,7 +303,8 @@ void WindowedPlay::WriteReplay()
     ReplayTape* tape = game.Tape();
     if (!tape)
         return;
-    const std::string path = fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
+    const std::string path =
+        fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
     std::string error;
     if (!tape->WriteRing(path, error))
         std::cerr << error << "\n";
@@ -257,7 +339,18 @@ void WindowedPlay::StepOnce(double& simulationMs)
     game.Step(kStep);
     const auto after = Clock::now();
     const double ms = Milliseconds(after - before);
+    // From the second frame of a level: the first restores the save, which is no news to the ear.
+    if (!audioWatching) {
+        audio.Watch(game.GetScene());
+        audioWatching = true;
+    } else {
+        audio.Update();
+    }
     simulationStats.Add(ms);
+    if (tape && tape->Replaying() && game.Stats().restarts != restartsBound) {
+        restartsBound = game.Stats().restarts;
+        Bind(); // the recording restarted the game
+    }
     if (game.Commit().wrote) {
         commitStats.Add(Milliseconds(Clock::now() - after));
         wroteThisFrame = true;
@@ -270,7 +363,9 @@ void WindowedPlay::StepOnce(double& simulationMs)
 void WindowedPlay::Simulate(Clock::duration elapsed, double& simulationMs)
 {
     stepsLastFrame = 0;
-    if (window.Paused() || userPaused) {
+    if (StoppedAtTheEnd())
+        ++framesAtTheEnd;
+    if (window.Paused() || userPaused || StoppedAtTheEnd()) {
         accumulated = Clock::duration::zero();
         return;
     }
@@ -292,19 +387,25 @@ void WindowedPlay::Simulate(Clock::duration elapsed, double& simulationMs)
 
 bool WindowedPlay::Frame()
 {
+    wroteThisFrame = false;
+    if (beforeFrame)
+        beforeFrame(simulatedFrames);
     window.PumpEvents();
+    if (restartRequested) {
+        Restart();
+        wroteThisFrame = true; // the fresh save
+    }
     const auto now = Clock::now();
     const auto elapsed = now - last;
     last = now;
     bool finished = window.QuitRequested();
 
     double simulationMs = 0;
-    wroteThisFrame = false;
     if (!finished)
         Simulate(elapsed, simulationMs);
     if (wroteThisFrame)
         Engine::Platform::SaveWritten();
-    if (frameBound > 0 && simulatedFrames >= frameBound)
+    if (frameBound > 0 && simulatedFrames + framesAtTheEnd >= frameBound)
         finished = true;
 
     if (window.Minimized() && !finished) {
@@ -365,34 +466,55 @@ void WindowedPlay::WriteScreenshot(const std::string& path)
 void WindowedPlay::DrawHud()
 {
     const Engine::Vec2 screen = window.SizeInPoints();
-    // Smaller type on a phone, whichever way it is held.
-    hud.SetTextScale(std::clamp(std::min(screen.x, screen.y) / kFullTextSide, kSmallestText, 1.0f));
+    if (userPaused || window.Paused())
+        Engine::Hud::DimScreen(screen, 0.35f);
+    // Once the shift is over only the counters stay, under the end screen.
+    const bool playing = !shift || !shift->Ended();
     DrawHealthBar(screen);
-    DrawStick(screen);
-    DrawCounters(screen);
-    DrawButtons(screen);
+    if (playing)
+        DrawStick(screen);
+    if (cameraNode) {
+        const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
+        // Game time, so that a bounded run shows the same toasts on any machine.
+        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect),
+                     static_cast<float>(stepsLastFrame) * kStep, playing);
+    }
+    if (playing)
+        DrawButtons(screen);
     if (overlay)
         DrawDebugOverlay(screen);
+    DrawShift(screen);
 }
 
-void WindowedPlay::DrawCounters(Engine::Vec2)
+void WindowedPlay::DrawShift(Engine::Vec2 screen)
 {
-    using Extentions::NumbersExtensions;
-    Engine::Hud::BeginPanel("Counters", {16, 16});
-    if (carrier) {
-        int carried = 0;
-        const auto& slots = carrier->Stack().Slots();
-        for (const auto& slot : slots)
-            if (slot && slot->Occupied())
-                ++carried;
-        Engine::Hud::RichLabel(NumbersExtensions::ToStringSpriteWithAmount(carried, "Corpse", 0) + " / " +
-                               std::to_string(slots.size()) + " carried");
+    if (!shift)
+        return;
+    const Gameplay::Shift& rules = *shift;
+    if (!rules.Ended()) {
+        // The score line, between the counters and Pause where there is room, else under Pause.
+        const bool narrow = screen.x < kNarrowWindow;
+        Engine::Hud::BeginPanel("Score",
+                                narrow ? Engine::Vec2(screen.x - 290, 84) : Engine::Vec2(screen.x / 2 - 110, 16));
+        Engine::Hud::RichLabel(fmt::format("Score {}   Dawn in {}", rules.Score(), ClockText(rules.Remaining())));
+        Engine::Hud::EndPanel();
+        const float left = kObjectiveSeconds - rules.Elapsed();
+        Engine::EndScreen::DrawObjective(
+            screen, "Tonight's shift",
+            fmt::format("Bury the dead before dawn ({}): walk into a rack to pick corpses up, into an open grave to "
+                        "bury them. {} points a corpse, {} a full grave. Keep clear of the zombies: when your health "
+                        "runs out, the yard is overrun.",
+                        ClockText(rules.lengthSeconds), rules.pointsPerCorpse, rules.pointsPerGrave),
+            left / kObjectiveFade, narrow ? kBelowCounters : -1.0f);
+        return;
     }
-    for (const auto& dump : dumps)
-        if (dump)
-            Engine::Hud::RichLabel(NumbersExtensions::ToStringSpriteWithAmount(dump->AmountCanAccept(), "Grave", 0) +
-                                   " to fill at " + dump->GetNode().Name());
-    Engine::Hud::EndPanel();
+    const GameStats& stats = game.Stats();
+    const std::string detail = fmt::format("{} corpses buried, {} graves filled", stats.itemsDelivered, stats.gravesFilled);
+    const bool dawn = rules.Outcome() == Gameplay::EShiftOutcome::Dawn;
+    const Engine::EndScreenText text{dawn ? "Dawn: the shift is done" : "Overrun: the zombies got you", detail,
+                                     rules.Score(), rules.Best(), rules.NewBest(), dawn ? "Grave" : "Zombie"};
+    if (Engine::EndScreen::Draw(screen, text))
+        restartRequested = true;
 }
 
 void WindowedPlay::DrawHealthBar(Engine::Vec2 screen)
@@ -424,16 +546,23 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         game.DropStack();
     Engine::Hud::EndPanel();
 
-    if (userPaused || window.Paused()) {
-        Engine::Hud::BeginPanel("Paused", {screen.x / 2 - 70, screen.y / 2 - 30});
-        Engine::Hud::RichLabel("  Paused  ");
-        Engine::Hud::EndPanel();
-    }
-    // The keys' help, where there is room beside the drop button.
-    if (!overlay && screen.x >= kFullTextSide) {
-        Engine::Hud::BeginPanel("Help", {16, screen.y - 44});
-        Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug  F12 screenshot"
-                                                 : "Drag or WASD to walk  |  Space drop  P pause  F1 debug");
+    // Below the gravekeeper, who stands in the middle of the screen; the top holds the shift's objective at first.
+    if (userPaused || window.Paused())
+        Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.57f}, "Paused", kPauseColor, 1);
+    if (!overlay) {
+        const ReplayTape* tape = game.Tape();
+        // A narrow (upright) window has the keys' help on two short lines, clear of DROP.
+        const bool narrow = screen.x < kHelpOnOneLineWidth;
+        Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 72.0f : 44.0f)});
+        if (tape && tape->Replaying())
+            Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
+        else if (narrow) {
+            Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug" : "Drag or WASD to walk");
+            Engine::Hud::RichLabel(audio.HelpText());
+        } else
+            Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
+                                                      : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
+                                   "  |  " + audio.HelpText());
         Engine::Hud::EndPanel();
     }
 }
@@ -482,15 +611,21 @@ struct WindowedSession {
 
 } // namespace
 
-int RunWindowed(Game& game, const GameOptions& options)
+int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
 {
     std::string error;
     Engine::Node* cameraNode = game.GetScene().Find("Camera");
     auto session = std::make_shared<WindowedSession>();
     if (!cameraNode)
         error = "the level has no node \"Camera\" to look through";
-    else
-        session->window = Engine::Window::Open({}, error);
+    else {
+        Engine::WindowSettings settings;
+        if (options.windowWidth > 0 && options.windowHeight > 0) {
+            settings.width = options.windowWidth;
+            settings.height = options.windowHeight;
+        }
+        session->window = Engine::Window::Open(settings, error);
+    }
     if (session->window) {
         try {
             session->renderer = std::make_unique<Engine::SceneRenderer>();
@@ -519,8 +654,10 @@ int RunWindowed(Game& game, const GameOptions& options)
     renderer.SetLight({0.7f, -1.0f, 0.35f}, {0.62f, 0.6f, 0.55f, 1}, {0.5f, 0.53f, 0.62f, 1});
     renderer.SetFog({0.62f, 0.84f, 0.98f, 0.55f}, 12, 48);
     renderer.GetCamera().fieldOfView = kFieldOfView;
+    renderer.GetCamera().minHorizontalFieldOfView = kMinHorizontalFieldOfView;
 
-    session->play = std::make_unique<WindowedPlay>(game, options, *session->window, renderer, hud, *cameraNode);
+    session->play = std::make_unique<WindowedPlay>(game, options, *session->window, renderer, hud, *cameraNode,
+                                                   std::move(beforeFrame));
     Engine::Platform::RunFrames([session] { return session->play->Frame(); },
                                 [session] {
                                     session->exitCode = session->play->Finish();

@@ -55,7 +55,8 @@ void Gather(const Engine::Scene& scene, std::vector<T*>& out)
 
 } // namespace
 
-std::uint64_t WorldChecksum::Compute(const SaveMirror::Entries& save, const Engine::Scene& scene)
+std::uint64_t WorldChecksum::Compute(const SaveMirror::Entries& save, const SaveMirror::Records& records,
+                                     const Engine::Scene& scene)
 {
     Fnv1a hash;
     hash.Value<std::uint64_t>(save.size());
@@ -68,6 +69,11 @@ std::uint64_t WorldChecksum::Compute(const SaveMirror::Entries& save, const Engi
             hash.Value(std::bit_cast<std::uint32_t>(*f));
         else
             hash.Text(std::get<std::string>(value));
+    }
+    hash.Value<std::uint64_t>(records.size());
+    for (const auto& [name, value] : records) {
+        hash.Text(name);
+        hash.Value(value);
     }
     Gather(scene, players);
     Gather(scene, zombies);

@@ -18,12 +18,13 @@ class CarryableItem;
 
 namespace App {
 
-// A 64-bit FNV-1a hash of the world: every save entry (key, kind, value) in key order, then the exact positions
-// of the player, of every zombie and of every item in play, in scene order. Two runs that agree on it agree on
+// A 64-bit FNV-1a hash of the world: every save entry (key, kind, value) and record in key order, then the exact
+// positions of the player, of every zombie and of every item in play, in scene order. Two runs that agree on it agree on
 // everything a player sees being kept or moved. Reuses its lists, so that it allocates nothing once warm.
 class WorldChecksum {
 public:
-    std::uint64_t Compute(const SaveMirror::Entries& save, const Engine::Scene& scene);
+    std::uint64_t Compute(const SaveMirror::Entries& save, const SaveMirror::Records& records,
+                          const Engine::Scene& scene);
 
 private:
     std::vector<Gameplay::Movement*> players;

@@ -1,15 +1,20 @@
+#include "app/CheckCommand.h"
 #include "app/Game.h"
 #include "app/GameOptions.h"
 #include "app/HeadlessRun.h"
 #include "app/ReplayTape.h"
+#include "app/ResetSave.h"
+#include "app/RunLog.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Heap.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/scene_data/TemplateLibrary.h"
 #include "gameplay/GameComponents.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <iostream>
@@ -19,56 +24,7 @@ namespace {
 
 int Check(const App::GameOptions& options)
 {
-    Gameplay::RegisterGameComponents();
-    Engine::TemplateLibrary templates(App::Game::FindAssets(options.assetsPath));
-    Engine::SceneLoader loader(&templates);
-    int failed = 0;
-    for (const auto& file : options.checkFiles) {
-        std::vector<std::string> errors;
-        nlohmann::json document;
-        std::string error;
-        if (!Engine::SceneLoader::ReadJson(file, document, error))
-            errors.push_back(error);
-        else if (document.is_object() && document.contains("Data") && !document.contains("nodes"))
-            continue; // the item settings asset, checked when the game starts
-        else
-            errors = loader.Check(document, file);
-        if (errors.empty()) {
-            fmt::print("{}: ok\n", file);
-            continue;
-        }
-        ++failed;
-        for (const auto& line : errors)
-            fmt::print(stderr, "{}\n", line);
-    }
-    return failed == 0 ? 0 : 1;
-}
-
-int Reset(const App::GameOptions& options)
-{
-    std::filesystem::path save = options.savePath.empty() ? Engine::SqlitePreferenceStore::DefaultSavePath()
-                                                          : std::filesystem::path(options.savePath);
-    if (!std::filesystem::exists(save)) {
-        fmt::print("{}: no save to reset; the next game starts fresh.\n", save.string());
-        return 0;
-    }
-    if (!options.yes) {
-        fmt::print("Delete the save {} and start afresh? [y/N] ", save.string());
-        std::string answer;
-        if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
-            fmt::print("Kept the save.\n");
-            return 1;
-        }
-    }
-    std::error_code error;
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(save.string() + suffix, error);
-    if (std::filesystem::exists(save)) {
-        fmt::print(stderr, "{}: cannot remove the save ({}).\n", save.string(), error.message());
-        return 1;
-    }
-    fmt::print("Removed {}; the next game starts fresh.\n", save.string());
-    return 0;
+    return App::CheckFiles(options.checkFiles, App::Game::FindAssets(options.assetsPath), std::cout, std::cerr);
 }
 
 } // namespace
@@ -82,14 +38,18 @@ int main(int argc, char** argv)
     if (options.command == App::ECommand::Check)
         return Check(options);
     if (options.command == App::ECommand::Reset)
-        return Reset(options);
+        return App::ResetSave(options, std::cin, std::cout, std::cerr);
+    // Every line of the run, from the save's opening to the summary, also goes to the log file beside the save.
+    App::RunLog runLog(options, App::RunLog::FolderFor(options));
     std::optional<App::Replay::Recording> recording;
     if (auto exitCode = App::PrepareReplay(options, recording, std::cerr))
         return *exitCode;
 
     bool windowed = !options.headless && App::DisplayAvailable();
     if (!options.headless && !windowed) {
-        std::cerr << "No display found: playing headless with the autopilot.\n";
+        Engine::Log::Warning("No display found: playing headless with the autopilot.");
+        if (!options.screenshotPath.empty())
+            Engine::Log::Warning("No screenshot is written without a window: " + options.screenshotPath);
         options.headless = true;
         options.autoplay = true;
     }
@@ -108,9 +68,9 @@ int main(int argc, char** argv)
         return 2;
     }
     for (const auto& notice : game.Notices())
-        std::cerr << notice << "\n";
+        Engine::Log::Warning(notice);
     if (options.autoplay && !App::EnableAutopilot(game))
-        std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
+        Engine::Log::Warning("The level has no player and joystick for the autopilot; it stays off.");
 
     if (auto exitCode = App::AttachTape(game, options, std::move(recording), windowed, std::cout, std::cerr))
         return *exitCode;

@@ -1,5 +1,6 @@
 #include "gameplay/FollowTransform.h"
 
+#include "engine/physics/SolidWorld.h"
 #include "engine/scene/Scene.h"
 
 namespace Gameplay {
@@ -12,8 +13,13 @@ void FollowTransform::EveryPhysicsStep()
     Engine::Vec3 p = body.Position();
     Engine::Vec3 goal(t.x, p.y, t.z);
     body.SetRotation(Engine::Math::LookRotation(goal - p, Engine::Math::Up));
-    if (Engine::Math::Distance(p, goal) > _distanceToStop)
-        body.SetPosition(Engine::Math::MoveTowards(p, goal, _moveSpeed * GetScene().DeltaTime()));
+    if (Engine::Math::Distance(p, goal) <= _distanceToStop)
+        return;
+    Engine::Vec3 next = Engine::Math::MoveTowards(p, goal, _moveSpeed * GetScene().DeltaTime());
+    if (_bodyRadius > 0)
+        if (const auto* solids = GetScene().FindSystem<Engine::SolidWorld>())
+            next = solids->Move(p, next, _bodyRadius);
+    body.SetPosition(next);
 }
 
 } // namespace Gameplay

@@ -14,6 +14,8 @@ public:
     float _moveSpeed = 1.0f;
     // The body stops when it is this near its goal or nearer.
     float _distanceToStop = 0.5f;
+    // The body's footprint against the scene's solids, along which it slides; 0 goes through them.
+    float _bodyRadius = 0;
 
     void EveryPhysicsStep() override;
 };

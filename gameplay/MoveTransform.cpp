@@ -16,6 +16,7 @@ void MoveTransform::OnActivation()
     animator = root.ChildCount() > 0 ? root.Child(0).GetComponent<Engine::Animator>() : nullptr;
     SetMove(true);
     zombieHP = root.GetComponentInChildren<ZombieHP>();
+    solids = &GetScene().System<Engine::SolidWorld>();
 }
 
 void MoveTransform::EveryFrame()
@@ -47,7 +48,6 @@ void MoveTransform::MoveToTarget()
             self.SetRotation(Engine::Math::LookRotation(towards, Engine::Math::Up));
         const Engine::Vec3 from = self.Position();
         const Engine::Vec3 to = from + Engine::Math::Normalize(towards) * dt * speed;
-        const auto* solids = GetScene().FindSystem<Engine::SolidWorld>();
         self.SetPosition(solids ? solids->Move(from, to, bodyRadius) : to);
     }
 

@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace Engine {
+class SolidWorld;
+}
+
 namespace Gameplay {
 
 class ZombieHP;
@@ -44,6 +48,8 @@ private:
 
     bool isCloseToTarget = false;
     Engine::Ref<ZombieHP> zombieHP;
+    // The scene's, which lives as long as the scene.
+    const Engine::SolidWorld* solids = nullptr;
 };
 
 } // namespace Gameplay

@@ -21,7 +21,8 @@ void RegisterMovementComponents()
         .Field("_target", &FollowTransform::_target)
         .Field("_body", &FollowTransform::_body)
         .Field("_moveSpeed", &FollowTransform::_moveSpeed)
-        .Field("_distanceToStop", &FollowTransform::_distanceToStop);
+        .Field("_distanceToStop", &FollowTransform::_distanceToStop)
+        .Field("_bodyRadius", &FollowTransform::_bodyRadius);
     registry.Register<CameraFollow>()
         .Field("target", &CameraFollow::target)
         .Field("targetPos", &CameraFollow::targetPos)

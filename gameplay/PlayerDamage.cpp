@@ -6,6 +6,7 @@ namespace Gameplay {
 
 void PlayerDamage::ReceiveDamage()
 {
+    OnDamageReceived.Raise();
     StopAllRoutines();
     StartRoutine(UpdateHPBar());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/time/Routine.h"
@@ -14,6 +15,9 @@ public:
 
     Engine::Ref<Engine::Slider> slider;
     float damage = 0.025f;
+
+    // Raised with every hit, whether or not the bar still has room to drop.
+    Engine::Event<> OnDamageReceived;
 
     // One hit; the bar hides kShowSeconds after the last one.
     void ReceiveDamage();

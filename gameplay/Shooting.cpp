@@ -101,6 +101,7 @@ void Shooting::Fire(Engine::Node& target)
     if (Engine::Node* bullet = CreateBullet())
         StartRoutine(BulletRoutine(Engine::Ref<Engine::Node>(target), Engine::Ref<Engine::Node>(bullet)));
     SetFlash(true);
+    OnFired.Raise();
 }
 
 Engine::Routine Shooting::BulletRoutine(Engine::Ref<Engine::Node> target, Engine::Ref<Engine::Node> bullet)

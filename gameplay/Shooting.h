@@ -18,6 +18,8 @@ namespace Gameplay {
 class Shooting : public Engine::Component {
 public:
     Engine::Event<> _onShootingFinished;
+    // Each bullet as it leaves the barrel.
+    Engine::Event<> OnFired;
     Engine::ObjectTemplate _trailPrefab;
     Engine::Ref<Engine::Node> _rifleFlash;
     Engine::Ref<Engine::Node> _bulletSpawnPoint;

@@ -45,6 +45,7 @@ void ZombieHP::ReceiveBullet()
     } else if (Engine::Animator* controller = animator.Get()) {
         controller->SetTrigger("Hit");
     }
+    OnHit.Raise();
 }
 
 void ZombieHP::TweenMaterials(Engine::Rgba target)

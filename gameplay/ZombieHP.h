@@ -38,6 +38,8 @@ public:
     // shows the corpse (the level leaves a corpse to carry).
     void Death() { onDeath.Raise(); }
     Engine::Event<> onDeath;
+    // Each hit a living zombie takes, the killing one too (dead is already true then).
+    Engine::Event<> OnHit;
 
     Engine::Rgba DefaultColor() const { return defaultColor; }
     MoveTransform* MoveTransformScript() const { return moveTransformScript.Get(); }

@@ -96,8 +96,14 @@ T PersistentStateSerializer::GetStateGeneric() const
     if (!CheckKey())
         return T{};
     DataAccessObjects::RepositoryDAO record;
-    if (!Target().TryGet(key, record))
+    if (!Target().TryGet(key, record)) {
+        // A value entry without its type entry is half a record, which only a damaged save holds: reading it as
+        // the default would take the default for what was saved.
+        if (Target().Has(key))
+            throw Engine::KeyNotFoundException("[PersistentStateSerializer] THE VALUE FOR KEY \"" + key +
+                                               "\" HAS NO TYPE ENTRY");
         return T{};
+    }
     return Detail::StateAs<T>(record.Data);
 }
 

@@ -3,9 +3,12 @@
 # the game with the autopilot on the save the last one left, and after it is killed gravekeeper_save_check reads
 # the save as the next start restores it (slot entries name item types, dump counts never rise, the dropped-stack
 # list and its contents records parse, the first frames log no error), and the life's own log must hold no
-# error line either (its start restored what the kill before it left). The level is a copy whose graves take
-# a thousand corpses and are never dug afresh, so that every life changes their counts and any rise is a fault.
-# The moments come from the seed: the same seed gives the same kill schedule.
+# error line either (its start restored what the kill before it left). The lives play a closed copy of the level
+# (gravekeeper_save_check --closed-level: no spawners, no zombies, graves that take a thousand corpses under keys of
+# their own and are never dug afresh) on a save the full level left after half a minute, so no corpse is made or
+# destroyed: the check counts every corpse after every kill (saving slots, dropped stacks, taken by the graves) and
+# the total must stay the seeded save's. The moments come from the seed: the same seed gives the same kill
+# schedule.
 #   tools/crash_test.sh [kills] [seed] [build-folder]     defaults: 25, 1, build/release
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -22,9 +25,14 @@ fi
 
 work="$build/crash_test"
 rm -rf "$work" && mkdir -p "$work"
-save="$work/save.db" level="$work/graveyard.json" counts="$work/counts.txt"
-sed -E -e 's/"reopenAfter": *[0-9.]+/"reopenAfter": 0/' -e 's/"amountCanAccept": *[0-9]+/"amountCanAccept": 1000/' \
-  assets/levels/graveyard.json >"$level"
+save="$work/save.db" level="$work/closed.json" counts="$work/counts.txt"
+"$check" --closed-level "$level" --assets assets
+"$game" --headless --autoplay --quiet --seconds 30 --seed "$seed" --save "$save" --assets assets >/dev/null 2>&1
+start="$("$check" --save "$save" --level "$level" --assets assets --counts "$counts" | sed -nE 's/.*corpses ([0-9-]+) .*/\1/p')"
+if [ -z "$start" ]; then
+  echo "crash test: the seeded save does not restore cleanly" >&2
+  exit 1
+fi
 
 RANDOM=$seed
 survived=0 life=0 problems=0
@@ -47,19 +55,26 @@ while [ $survived -lt "$kills" ]; do
     break
   fi
   survived=$((survived + 1))
-  if grep '^\[error\]' "$log" | sed "s/^/life $life: /" >&2; then
+  # --quiet keeps the log lines off the terminal; the log file beside the save has them, errors written at once.
+  cat "$work/gravekeeper.log" >>"$log" 2>/dev/null || true
+  if grep -E '^([0-9:]{8} )?\[error\]' "$log" | sed "s/^/life $life: /" >&2; then
     problems=$((problems + 1))
   fi
   if ! result="$("$check" --save "$save" --level "$level" --assets assets --counts "$counts")"; then
     echo "$result" | sed "s/^/kill $survived: /" >&2
     problems=$((problems + 1))
   else
+    total="$(sed -nE 's/.*corpses ([0-9-]+) .*/\1/p' <<<"$result")"
+    if [ "$total" != "$start" ]; then
+      echo "kill $survived after $delay_ms ms: $total corpses where the seeded save had $start" >&2
+      problems=$((problems + 1))
+    fi
     echo "kill $survived after $delay_ms ms: ${result#*: }"
   fi
 done
 
 if [ $problems -eq 0 ]; then
-  echo "crash test: $survived kills survived, nothing lost (seed $seed)"
+  echo "crash test: $survived kills survived, all $start corpses kept every time, nothing lost (seed $seed)"
 else
   echo "crash test: $survived kills, $problems with a problem (listed above; seed $seed)" >&2
   exit 1

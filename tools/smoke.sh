@@ -12,7 +12,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   fi
   cmake --preset release >/dev/null
 fi
-cmake --build "$build" -j "${GK_JOBS:-$(nproc)}" --target gravekeeper
+cmake --build "$build" -j "${GK_JOBS:-$(nproc)}" --target gravekeeper gravekeeper_tests
 game="$build/app/gravekeeper"
 
 work=$(mktemp -d)
@@ -96,4 +96,15 @@ if len(colours) < 200:
 if share > 0.6:
     sys.exit(f"smoke: one colour (#{top.hex()}) covers most of the screenshot")
 PY
+# A person's first corpses, played with keys through SDL's event queue in a window: to a rack, the column on the
+# back, into a grave, and a score above zero.
+ASAN_OPTIONS=detect_leaks=0 timeout 300 xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$build/tests/gravekeeper_tests" --gtest_filter='WindowedRun.AScriptedPlayer*' --gtest_brief=1 >"$work/scripted.txt" 2>&1 ||
+  { cat "$work/scripted.txt" >&2; echo "smoke: the scripted windowed run failed (see above)" >&2; exit 1; }
+if grep -q "SKIPPED" "$work/scripted.txt"; then
+  cat "$work/scripted.txt" >&2
+  echo "smoke: the scripted windowed run did not play in a window" >&2
+  exit 1
+fi
+echo "smoke: the scripted windowed run buried a column and scored"
 echo "smoke: passed"

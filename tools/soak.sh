@@ -31,7 +31,9 @@ if [ $status -ne 0 ]; then
   echo "soak: the game exited with $status" >&2
   failed=1
 fi
-if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|^\[error\]' "$work/log.txt" >&2; then
+# --quiet keeps the log lines off the terminal; the log file beside the save has every one.
+cat "$work/gravekeeper.log.1" "$work/gravekeeper.log" >>"$work/log.txt" 2>/dev/null || true
+if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|^([0-9:]{8} )?\[error\]' "$work/log.txt" >&2; then
   echo "soak: reports above; the whole log is $work/log.txt" >&2
   failed=1
 fi

@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs the whole test suite.
 #   tools/test.sh              release build and tests
 #   tools/test.sh --sanitize   also the AddressSanitizer + UndefinedBehaviorSanitizer build and tests
-#   tools/test.sh --ci         warnings as errors, both builds, benchmarks in a short mode, the browser build
-#                              and its test in chromium
+#   tools/test.sh --ci         warnings as errors, both builds, benchmarks in a short mode, a clang compile,
+#                              the browser build and its test in chromium
 # GK_JOBS caps the parallel jobs of the builds and tests (default: every processor).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -49,6 +49,8 @@ run_tests "$release"
 if [ $ci -eq 1 ]; then
   tools/bench.sh --short "build/$release"
   tools/crash_test.sh 25 1 "build/$release"
+  tools/kill_sweep.sh 12 60 "build/$release"
+  tools/full_disk_test.sh "build/$release"
   tools/smoke.sh "build/$release"
   # The browser build, played in chromium against the native build's autoplay.
   tools/web.sh --build
@@ -63,6 +65,9 @@ if [ $sanitize -eq 1 ]; then
 fi
 
 if [ $ci -eq 1 ]; then
+  # The whole suite compiles with clang too; compiling is enough, the two builds above run it.
+  cmake --preset clang >/dev/null
+  cmake --build --preset clang -j "$jobs"
   tools/soak.sh 3 "build/$sanitized"
   tools/fuzz.sh 20
 fi

@@ -1,15 +1,19 @@
 // Checks a save left behind by the game (also one killed mid-write): it copies the file and its journal aside,
 // loads the level over the copy through the game's own composition root, inspects every saved entry, runs the
 // first frames (where everything restores) and reports each error line. With --counts it also compares the
-// dumps' counts with the ones a previous check wrote there, and writes the new ones.
+// dumps' counts with the ones a previous check wrote there, and writes the new ones. It counts every corpse of the
+// restored world ("corpses N": in saving slots, in dropped stacks, and taken by the dumps); with --closed-level it
+// writes a copy of the level in which no corpse is made or destroyed instead, for the kill sweep.
 //   gravekeeper_save_check --save FILE [--level FILE] [--assets DIR] [--counts FILE]
+//   gravekeeper_save_check --closed-level OUT [--level FILE] [--assets DIR]
 // Exit code 0: consistent; 1: problems, listed on stdout; 2: bad usage.
 #include "app/Game.h"
+#include "app/GameOptions.h"
 #include "app/SaveCheck.h"
 #include "engine/core/Log.h"
+#include "engine/scene_data/SceneLoader.h"
 #include "model/item_carrying/CarryableItemDump.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <unistd.h>
@@ -57,16 +61,30 @@ fs::path CopyAside(const fs::path& save, const fs::path& folder)
 
 int main(int argc, char** argv)
 {
-    std::string savePath, levelPath, assetsPath, countsPath;
-    CLI::App cli{"Checks that a Gravekeeper save can be restored as it stands."};
-    cli.add_option("--save", savePath, "The save file to check")->required();
-    cli.add_option("--level", levelPath, "Level the save belongs to (default: the game's level)");
-    cli.add_option("--assets", assetsPath, "Folder of the game's assets");
-    cli.add_option("--counts", countsPath, "Dump counts of the previous check; rewritten with this one's");
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return cli.exit(error) == 0 ? 0 : 2;
+    App::SaveCheckOptions parsed;
+    if (std::optional<int> exitCode = App::ParseSaveCheckCommandLine(argc, argv, parsed))
+        return *exitCode;
+    const std::string& savePath = parsed.savePath;
+    const std::string& levelPath = parsed.levelPath;
+    const std::string& assetsPath = parsed.assetsPath;
+    const std::string& countsPath = parsed.countsPath;
+    const std::string& closedLevelPath = parsed.closedLevelPath;
+    if (!closedLevelPath.empty()) {
+        const fs::path from = levelPath.empty() ? App::Game::FindAssets(assetsPath) / "levels/graveyard.json"
+                                                : fs::path(levelPath);
+        nlohmann::json level;
+        std::string error;
+        if (!Engine::SceneLoader::ReadJson(from, level, error)) {
+            fmt::print(stderr, "{}\n", error);
+            return 2;
+        }
+        std::ofstream out(closedLevelPath, std::ios::trunc);
+        out << App::SaveCheck::ClosedLevel(level).dump(1) << '\n';
+        if (!out) {
+            fmt::print(stderr, "{}: cannot be written\n", closedLevelPath);
+            return 2;
+        }
+        return 0;
     }
 
     // A game killed before it created its save left nothing to lose, unless an earlier check saw one.
@@ -82,6 +100,7 @@ int main(int argc, char** argv)
     const fs::path folder = fs::temp_directory_path() / fmt::format("gravekeeper-save-check-{}", getpid());
     std::vector<std::string> problems;
     App::SaveCheck::Report report;
+    App::SaveCheck::Corpses corpses;
     {
         Engine::ScopedLogCapture log;
         App::GameOptions options;
@@ -107,6 +126,7 @@ int main(int argc, char** argv)
             game.Step(1.0f / 60.0f);
         for (const std::string& line : log.Errors())
             problems.push_back("restoring: " + line);
+        corpses = check.CountCorpses();
 
         if (!countsPath.empty()) {
             for (const std::string& rose : check.CompareCounts(ReadCounts(countsPath), report.dumpCounts))
@@ -119,11 +139,15 @@ int main(int argc, char** argv)
     std::string counts;
     for (const auto& [key, count] : report.dumpCounts)
         counts += fmt::format(" {}={}", key, count);
+    const std::string corpsesLine =
+        fmt::format("corpses {} ({} in saving slots, {} in dropped stacks, {} taken by dumps)", corpses.Total(),
+                    corpses.inSlots, corpses.inStacks, corpses.taken);
     if (problems.empty()) {
-        fmt::print("{}: consistent: {} slot items, {} dropped stacks holding {} items; dump counts{}\n", savePath,
-                   report.slotItems, report.stacks, report.stackItems, counts.empty() ? " none" : counts);
+        fmt::print("{}: consistent: {} slot items, {} dropped stacks holding {} items; dump counts{}; {}\n", savePath,
+                   report.slotItems, report.stacks, report.stackItems, counts.empty() ? " none" : counts, corpsesLine);
         return 0;
     }
+    fmt::print("{}: {}\n", savePath, corpsesLine);
     for (const std::string& problem : problems)
         fmt::print("{}: {}\n", savePath, problem);
     return 1;

@@ -9,6 +9,7 @@
 #include "support/QuietLog.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,13 +50,16 @@ void StressFrame(benchmark::State& state)
         state.SkipWithError(error.empty() ? "the stress level has no autopilot" : error.c_str());
         return;
     }
-    for (int frame = 0; frame < 600; ++frame)
+    for (int frame = 0; frame < 600; ++frame) {
         game.Step(kFrame);
+        game.Commit();
+    }
     App::FrameStats frames(600);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         game.Step(kFrame);
         frames.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        game.Commit();
     }
     state.counters["median_ms"] = frames.Median();
     state.counters["p99_ms"] = frames.P99();
@@ -93,6 +97,7 @@ void StartUpWithABigSave(benchmark::State& state)
         }
         Persistence::Repositories::PlayerPrefsRepository repository(*opened.store);
         App::StressLevel(size).SeedSave(repository);
+        opened.store->Commit();
     }
     {
         App::Game filling(options);
@@ -101,8 +106,10 @@ void StartUpWithABigSave(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
-        for (int frame = 0; frame < 60; ++frame)
+        for (int frame = 0; frame < 60; ++frame) {
             filling.Step(kFrame);
+            filling.Commit();
+        }
     }
 
     std::uint64_t restoredSlots = 0, restoredStacks = 0;
@@ -131,5 +138,60 @@ void StartUpWithABigSave(benchmark::State& state)
     state.counters["restored_stacks"] = static_cast<double>(restoredStacks);
 }
 BENCHMARK(StartUpWithABigSave)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A save listing N dropped stacks of a one-yard stress level, three corpses each: how long the game takes from
+// opening it to the end of the first frame, where the manager restores every stack.
+void RestoreListedStacks(benchmark::State& state)
+{
+    Bench::QuietLog quiet;
+    ScopedFolder folder("listed-stacks");
+    App::StressSize size;
+    size.yards = 1;
+    size.droppedStacks = static_cast<int>(state.range(0));
+    App::GameOptions options;
+    options.headless = options.quiet = true;
+    options.savePath = (folder.path / "save.db").string();
+    options.levelPath = (folder.path / "listed_stacks_level.json").string();
+    {
+        nlohmann::json graveyard;
+        std::string error;
+        if (!Engine::SceneLoader::ReadJson(App::Game::FindAssets("") / "levels/graveyard.json", graveyard, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::ofstream(options.levelPath) << App::StressLevel(size).Yard(graveyard, 0).dump();
+        auto opened = Engine::SqlitePreferenceStore::Open(options.savePath);
+        if (!opened) {
+            state.SkipWithError(opened.error.c_str());
+            return;
+        }
+        Persistence::Repositories::PlayerPrefsRepository repository(*opened.store);
+        App::StressLevel(size).SeedSave(repository);
+        opened.store->Commit();
+    }
+    std::uint64_t restoredStacks = 0;
+    App::FrameStats loadMillis, frameMillis;
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        App::Game game(options);
+        std::string error;
+        if (!game.Start(error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        const auto loaded = Clock::now();
+        game.Step(kFrame);
+        const auto end = Clock::now();
+        loadMillis.Add(std::chrono::duration<double, std::milli>(loaded - start).count());
+        frameMillis.Add(std::chrono::duration<double, std::milli>(end - loaded).count());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        restoredStacks = game.Stats().restoredStacks;
+    }
+    state.counters["load_ms"] = loadMillis.Median();
+    state.counters["first_frame_ms"] = frameMillis.Median();
+    state.counters["restored_stacks"] = static_cast<double>(restoredStacks);
+}
+BENCHMARK(RestoreListedStacks)->Arg(1000)->Arg(4000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

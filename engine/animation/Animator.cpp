@@ -1,7 +1,6 @@
 #include "engine/animation/Animator.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/ScopedFlag.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -21,8 +20,8 @@ void Animator::AddState(AnimationState state)
 {
     Wake();
     ++revision;
-    if (!state.events.empty() && receivers.capacity() == 0)
-        receivers.reserve(4); // now, while the scene is set up, rather than at the first event
+    if (!state.events.empty())
+        receivers.Prepare(1); // now, while the scene is set up, rather than at the first event
 
     for (auto& existing : states)
         if (existing.name == state.name) {
@@ -284,10 +283,8 @@ void Animator::Fire(const AnimationEvent& event)
     // of its object; the list is taken first since an operation may add components.
     Node& node = GetNode();
     Scene& scene = GetScene();
-    std::vector<Receiver> nested;
-    std::vector<Receiver>& receivers = firing ? nested : this->receivers;
-    ScopedFlag firingScope(firing);
-    receivers.clear();
+    ScratchStack<Receiver>::Lease lease(this->receivers);
+    std::vector<Receiver>& receivers = lease.list;
     const std::uint32_t revisionBefore = revision;
     for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
         Component& component = node.ComponentAt(i);

@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationState.h"
 #include "engine/core/Ref.h"
+#include "engine/core/ScratchStack.h"
 #include "engine/scene/Component.h"
 
 #include <cstdint>
@@ -100,9 +101,8 @@ private:
     double restingSince = 0;
     std::uint32_t plays = 0; // tells an event loop that an event played another state
     std::uint32_t revision = 0; // tells an event loop that an event changed the states it reads
-    // Reused by every event, so that firing one allocates nothing; a nested firing uses a list of its own.
-    std::vector<Receiver> receivers;
-    bool firing = false;
+    // Reused by every event, so that firing one allocates nothing, nested firings too.
+    ScratchStack<Receiver> receivers{4};
 };
 
 } // namespace Engine

@@ -1,8 +1,6 @@
 #include "engine/core/Log.h"
 
 #include "engine/core/Object.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/Node.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -17,14 +15,13 @@ public:
 
     void Write(ELogLevel level, std::string_view text, const Object* context) override
     {
-        if (level == ELogLevel::Error) {
-            if (context)
-                logger->error("{} (in {})", text, DescribeContext(context));
-            else
-                logger->error("{}", text);
-        } else {
-            logger->info("{}", text);
-        }
+        const auto spdLevel = level == ELogLevel::Error     ? spdlog::level::err
+                              : level == ELogLevel::Warning ? spdlog::level::warn
+                                                            : spdlog::level::info;
+        if (context)
+            logger->log(spdLevel, "{} (in {})", text, DescribeContext(context));
+        else
+            logger->log(spdLevel, "{}", text);
     }
 
 private:
@@ -42,7 +39,17 @@ ILogSink* currentSink = nullptr;
 } // namespace
 
 void Log::Error(std::string_view text, const Object* context) { Sink()->Write(ELogLevel::Error, text, context); }
+void Log::Warning(std::string_view text) { Sink()->Write(ELogLevel::Warning, text, nullptr); }
 void Log::Info(std::string_view text) { Sink()->Write(ELogLevel::Info, text, nullptr); }
+
+std::string_view LogLevelName(ELogLevel level)
+{
+    switch (level) {
+    case ELogLevel::Error: return "error";
+    case ELogLevel::Warning: return "warning";
+    default: return "info";
+    }
+}
 
 ILogSink* Log::SetSink(ILogSink* sink)
 {
@@ -52,29 +59,25 @@ ILogSink* Log::SetSink(ILogSink* sink)
 }
 
 ILogSink* Log::Sink() { return currentSink ? currentSink : &DefaultSink(); }
+ILogSink& Log::Terminal() { return DefaultSink(); }
 
 void RecordingLogSink::Write(ELogLevel level, std::string_view text, const Object* context)
 {
     lines.push_back({level, std::string(text), context ? DescribeContext(context) : std::string()});
 }
 
-std::vector<std::string> RecordingLogSink::Errors() const
+std::vector<std::string> RecordingLogSink::Texts(ELogLevel level) const
 {
     std::vector<std::string> result;
     for (const auto& line : lines)
-        if (line.level == ELogLevel::Error)
+        if (line.level == level)
             result.push_back(line.text);
     return result;
 }
 
-std::vector<std::string> RecordingLogSink::Infos() const
-{
-    std::vector<std::string> result;
-    for (const auto& line : lines)
-        if (line.level == ELogLevel::Info)
-            result.push_back(line.text);
-    return result;
-}
+std::vector<std::string> RecordingLogSink::Errors() const { return Texts(ELogLevel::Error); }
+std::vector<std::string> RecordingLogSink::Infos() const { return Texts(ELogLevel::Info); }
+std::vector<std::string> RecordingLogSink::Warnings() const { return Texts(ELogLevel::Warning); }
 
 ScopedLogCapture::ScopedLogCapture() : previous(Log::SetSink(&sink)) {}
 ScopedLogCapture::~ScopedLogCapture() { Log::SetSink(previous); }
@@ -85,11 +88,14 @@ std::string DescribeContext(const Object* context)
         return {};
     if (context->Destroyed())
         return "(destroyed " + std::string(context->FullTypeName()) + ")";
-    if (const auto* node = dynamic_cast<const Node*>(context))
-        return node->Name();
-    if (const auto* component = dynamic_cast<const Component*>(context))
-        return component->GetNode().Name() + " (" + std::string(component->FullTypeName()) + ")";
-    return std::string(context->FullTypeName());
+    return context->LogName();
+}
+
+std::string Abridged(std::string_view value, std::size_t longest)
+{
+    if (value.size() <= longest)
+        return std::string(value);
+    return std::string(value.substr(0, longest)) + "... (" + std::to_string(value.size()) + " characters)";
 }
 
 } // namespace Engine

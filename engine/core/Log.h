@@ -8,7 +8,11 @@ namespace Engine {
 
 class Object;
 
-enum class ELogLevel { Info, Error };
+// In rising order of concern: a terminal that shows a level shows every level after it.
+enum class ELogLevel { Info, Warning, Error };
+
+// "info", "warning", "error": the tag a line carries on the terminal and in the log file.
+std::string_view LogLevelName(ELogLevel level);
 
 class ILogSink {
 public:
@@ -21,11 +25,14 @@ public:
 class Log {
 public:
     static void Error(std::string_view text, const Object* context = nullptr);
+    static void Warning(std::string_view text);
     static void Info(std::string_view text);
 
     // Returns the sink that was in place; null restores the default (stderr).
     static ILogSink* SetSink(ILogSink* sink);
     static ILogSink* Sink();
+    // The default sink, whichever sink is in place: for sinks that show lines on the terminal too.
+    static ILogSink& Terminal();
 };
 
 struct LogLine {
@@ -41,6 +48,10 @@ public:
     std::vector<LogLine> lines;
     std::vector<std::string> Errors() const;
     std::vector<std::string> Infos() const;
+    std::vector<std::string> Warnings() const;
+
+private:
+    std::vector<std::string> Texts(ELogLevel level) const;
 };
 
 // Captures every log line while it lives and restores the previous sink.
@@ -53,6 +64,7 @@ public:
 
     std::vector<std::string> Errors() const { return sink.Errors(); }
     std::vector<std::string> Infos() const { return sink.Infos(); }
+    std::vector<std::string> Warnings() const { return sink.Warnings(); }
     const std::vector<LogLine>& Lines() const { return sink.lines; }
     void Clear() { sink.lines.clear(); }
 
@@ -63,5 +75,9 @@ private:
 
 // "NodeName (Short.Type.Name)" for a node or component, used by sinks to show a context.
 std::string DescribeContext(const Object* context);
+
+// A value read from a file or the save, as a message quotes it: cut after `longest` characters, saying how long
+// it was, so that a damaged ten-megabyte entry still gives a line a person can read.
+std::string Abridged(std::string_view value, std::size_t longest = 80);
 
 } // namespace Engine

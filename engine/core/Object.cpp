@@ -54,6 +54,8 @@ void Object::MarkDestroyed()
 
 std::string_view Object::FullTypeName() const { return DottedTypeName(std::type_index(typeid(*this))); }
 
+std::string Object::LogName() const { return std::string(FullTypeName()); }
+
 std::string_view Object::ShortTypeName() const { return ShortName(FullTypeName()); }
 
 std::string_view DottedTypeName(std::type_index type)

@@ -47,6 +47,9 @@ public:
 
     bool Destroyed() const { return destroyed; }
 
+    // How a log line names this object as its context; nodes and components say where they are.
+    virtual std::string LogName() const;
+
     std::uint32_t HandleIndex() const { return handleIndex; }
     std::uint32_t HandleGeneration() const { return handleGeneration; }
 

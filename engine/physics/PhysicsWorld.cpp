@@ -176,7 +176,7 @@ void PhysicsWorld::NoteHeardPhases(Collider& collider)
     const Node& node = collider.GetNode();
     std::uint8_t phases = 0;
     for (std::size_t i = 0; i < node.ComponentCount(); ++i)
-        phases |= node.ComponentAt(i).phases & Component::kContacts;
+        phases |= node.ComponentAt(i).phases & kContactPhases;
     collider.heardPhases = phases;
 }
 
@@ -347,10 +347,8 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
 {
     world->setForceUpdateAllAabbs(false);
     // Exits delivered while a collider leaves make others leave: a few depths are ready before the first frame.
-    for (int depth = 0; depth < 4; ++depth) {
-        endedScratch.emplace_back().reserve(16);
-        componentScratch.emplace_back().reserve(8);
-    }
+    endedScratch.Prepare(4);
+    componentScratch.Prepare(4);
     world->getPairCache()->setOverlapFilterCallback(hearingFilter.get());
     layerMasks.fill(~0u);
 }
@@ -405,14 +403,8 @@ void PhysicsWorld::Unregister(Collider& collider)
     // Its overlaps end now, and are delivered after the world no longer holds it, so that handlers see it gone.
     // Most colliders that leave touch nothing anybody hears: finding that out only reads the keys. A handler of
     // these exits may make another collider leave, so each depth has a list of its own, kept for reuse.
-    if (endedDepth == endedScratch.size())
-        endedScratch.emplace_back();
-    std::vector<Pair>& ended = endedScratch[endedDepth++];
-    struct Release {
-        std::size_t& depth;
-        ~Release() { --depth; }
-    } release{endedDepth};
-    ended.clear();
+    ScratchStack<Pair>::Lease lease(endedScratch);
+    std::vector<Pair>& ended = lease.list;
     std::size_t write = collider.livePairs == 0 ? live.size() : FirstLiveOf(id);
     for (std::size_t read = write; read < live.size(); ++read) {
         Pair& pair = live[read];
@@ -709,20 +701,14 @@ void PhysicsWorld::DeliverToNode(const Pair& pair, EPhase phase, const Ref<Colli
     if (!own || !other)
         return;
     const Node& node = own->GetNode();
-    const std::uint8_t bit = phase == EPhase::Enter  ? Component::kContactEnter
-                             : phase == EPhase::Stay ? Component::kContactStay
-                                                     : Component::kContactExit;
+    const std::uint8_t bit = PhaseBit(phase == EPhase::Enter  ? EComponentPhase::ContactEnter
+                                      : phase == EPhase::Stay ? EComponentPhase::ContactStay
+                                                              : EComponentPhase::ContactExit);
     if (!(own->heardPhases & bit) || node.Destroying())
         return;
 
-    if (scratchDepth == componentScratch.size())
-        componentScratch.emplace_back().reserve(8);
-    std::vector<Ref<Component>>& components = componentScratch[scratchDepth++];
-    struct Release {
-        std::size_t& depth;
-        ~Release() { --depth; }
-    } release{scratchDepth};
-    components.clear();
+    ScratchStack<Ref<Component>>::Lease lease(componentScratch);
+    std::vector<Ref<Component>>& components = lease.list;
     for (std::size_t i = 0; i < node.ComponentCount(); ++i)
         if (node.ComponentAt(i).phases & bit)
             components.emplace_back(&node.ComponentAt(i));

@@ -2,12 +2,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/ScratchStack.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -143,10 +143,8 @@ private:
     std::vector<Touch> touchScratch;
     std::vector<Pair> exits, enters, stays;
     // Deliveries nest (a handler deactivates a collider), so each depth snapshots its components separately.
-    std::deque<std::vector<Ref<Component>>> componentScratch;
-    std::size_t scratchDepth = 0;
-    std::deque<std::vector<Pair>> endedScratch;
-    std::size_t endedDepth = 0;
+    ScratchStack<Ref<Component>> componentScratch{8};
+    ScratchStack<Pair> endedScratch{16};
     std::uint64_t syncCount = 0;
 };
 

@@ -16,6 +16,8 @@ constexpr float kSubstepOfRadius = 0.9f;
 // Two boxes meeting at a corner can push a body into each other; a few rounds settle it.
 constexpr int kPushRounds = 3;
 constexpr float kCell = 8.0f;
+// Each cell lists the solids within this much of it, so that a short move looks at the one cell it starts in.
+constexpr float kMargin = 2.0f;
 // Solids one move looks at; a move past more of them looks at every solid.
 constexpr std::size_t kMaxCandidates = 64;
 
@@ -67,13 +69,19 @@ void SolidWorld::BuildGrid() const
         maxX = std::max(maxX, solid.maxX);
         maxZ = std::max(maxZ, solid.maxZ);
     }
+    gridMinX -= kMargin;
+    gridMinZ -= kMargin;
+    maxX += kMargin;
+    maxZ += kMargin;
     gridColumns = static_cast<int>((maxX - gridMinX) / kCell) + 1;
     gridRows = static_cast<int>((maxZ - gridMinZ) / kCell) + 1;
     const auto cells = static_cast<std::size_t>(gridColumns) * static_cast<std::size_t>(gridRows);
     std::vector<std::uint32_t> counts(cells + 1, 0);
     auto forCells = [&](const Solid& solid, auto&& visit) {
-        const int x0 = static_cast<int>((solid.minX - gridMinX) / kCell), x1 = static_cast<int>((solid.maxX - gridMinX) / kCell);
-        const int z0 = static_cast<int>((solid.minZ - gridMinZ) / kCell), z1 = static_cast<int>((solid.maxZ - gridMinZ) / kCell);
+        const int x0 = static_cast<int>((solid.minX - kMargin - gridMinX) / kCell);
+        const int x1 = static_cast<int>((solid.maxX + kMargin - gridMinX) / kCell);
+        const int z0 = static_cast<int>((solid.minZ - kMargin - gridMinZ) / kCell);
+        const int z1 = static_cast<int>((solid.maxZ + kMargin - gridMinZ) / kCell);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
                 visit(static_cast<std::size_t>(z) * static_cast<std::size_t>(gridColumns) + static_cast<std::size_t>(x));
@@ -136,12 +144,31 @@ Vec3 SolidWorld::Move(Vec3 from, Vec3 to, float radius) const
     }
     if (gridDirty)
         BuildGrid();
+    // A push can carry the body a little past the way it walks.
+    const float reach = 2 * radius + 0.01f;
+    const Vec2 each = delta / static_cast<float>(steps);
+    if (length + reach <= kMargin) {
+        // The common short step: the cell it starts in lists every solid it can meet, each once.
+        const auto x = static_cast<int>(std::floor((start.x - gridMinX) / kCell));
+        const auto z = static_cast<int>(std::floor((start.y - gridMinZ) / kCell));
+        if (x < 0 || z < 0 || x >= gridColumns || z >= gridRows)
+            return to;
+        const std::size_t cell = static_cast<std::size_t>(z) * static_cast<std::size_t>(gridColumns) + static_cast<std::size_t>(x);
+        const std::uint32_t first = cellStart[cell], count = cellStart[cell + 1] - first;
+        if (count == 0)
+            return to;
+        Vec2 p = start;
+        for (int step = 0; step < steps; ++step) {
+            p += each;
+            for (int round = 0; round < kPushRounds && PushOut(p, radius, &cellSolids[first], count); ++round) {
+            }
+        }
+        return {p.x, to.y, p.y};
+    }
     // The solids near the whole move, each once.
     std::uint32_t near[kMaxCandidates];
     std::size_t count = 0;
     bool overflow = false;
-    // A push can carry the body a little past the way it walks.
-    const float reach = 2 * radius + 0.01f;
     const float lowX = std::min(start.x, start.x + delta.x) - reach, highX = std::max(start.x, start.x + delta.x) + reach;
     const float lowZ = std::min(start.y, start.y + delta.y) - reach, highZ = std::max(start.y, start.y + delta.y) + reach;
     const int x0 = std::max(0, static_cast<int>(std::floor((lowX - gridMinX) / kCell)));
@@ -176,7 +203,6 @@ Vec3 SolidWorld::Move(Vec3 from, Vec3 to, float radius) const
         candidates = every.data();
         count = every.size();
     }
-    const Vec2 each = delta / static_cast<float>(steps);
     Vec2 p = start;
     for (int step = 0; step < steps; ++step) {
         p += each;

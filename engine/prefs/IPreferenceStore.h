@@ -16,12 +16,17 @@ public:
         bool failed = false;
     };
 
+    enum class EKind { Int, Float, Text };
+
     virtual ~IPreferenceStore() = default;
 
     virtual bool HasKey(std::string_view key) const = 0;
     virtual int GetInt(std::string_view key, int defaultValue = 0) const = 0;
     virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
     virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
+    // Whether the key's entry reads as a value of `kind` as it stands, not as the default: false for a missing key,
+    // an entry of another kind, or a value that no entry of the kind can hold. Quiet: nothing is logged.
+    virtual bool Holds(std::string_view key, EKind kind) const = 0;
     virtual void SetInt(std::string_view key, int value) = 0;
     virtual void SetFloat(std::string_view key, float value) = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;

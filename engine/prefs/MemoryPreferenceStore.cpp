@@ -29,6 +29,12 @@ std::string MemoryPreferenceStore::GetString(std::string_view key, std::string_v
     return value ? *value : std::string(defaultValue);
 }
 
+bool MemoryPreferenceStore::Holds(std::string_view key, EKind kind) const
+{
+    auto found = entries.find(key);
+    return found != entries.end() && found->second.index() == static_cast<std::size_t>(kind);
+}
+
 void MemoryPreferenceStore::SetInt(std::string_view key, int value) { entries.insert_or_assign(std::string(key), value); }
 
 void MemoryPreferenceStore::SetFloat(std::string_view key, float value)

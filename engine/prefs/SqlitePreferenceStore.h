@@ -21,7 +21,7 @@
 
 namespace Engine {
 
-// The preference store in one SQLite file (WAL, synchronous NORMAL). Sets and deletes change the store's copy in
+// The preference store in one SQLite file (WAL; commits do not sync, checkpoints do). Sets and deletes change the store's copy in
 // memory at once and reach the file together at the next Commit, in one transaction: the game commits after every
 // frame, so a killed game loses at most its last frame and the file only ever holds states the world passed
 // through. Copying the log back into the database runs on a thread of its own (WalCheckpointer), never inside a
@@ -77,6 +77,7 @@ public:
     int GetInt(std::string_view key, int defaultValue = 0) const override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
+    bool Holds(std::string_view key, IPreferenceStore::EKind kind) const override;
     void SetInt(std::string_view key, int value) override;
     void SetFloat(std::string_view key, float value) override;
     void SetString(std::string_view key, std::string_view value) override;

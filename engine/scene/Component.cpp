@@ -9,9 +9,11 @@ Scene& Component::GetScene() const { return node->GetScene(); }
 
 bool Component::IsActive() const { return !Destroyed() && activated; }
 
-void Component::StartRoutine(Routine routine) { GetScene().Routines().Start(*this, std::move(routine)); }
+std::string Component::LogName() const { return GetNode().Name() + " (" + std::string(FullTypeName()) + ")"; }
 
-void Component::StopAllRoutines() { GetScene().Routines().StopAll(*this); }
+void Component::StartRoutine(Routine routine) { GetScene().Routines().Start(*this, routineCount, std::move(routine)); }
+
+void Component::StopAllRoutines() { GetScene().Routines().StopAll(*this, routineCount); }
 
 void Component::SetEveryFrameEnabled(bool enabled) { GetScene().SetEveryFrame(*this, enabled); }
 

@@ -13,8 +13,28 @@ namespace Engine {
 class Collider;
 class Node;
 class Routine;
-class RoutineScheduler;
 class Scene;
+
+// The phases the host tracks per component class, so that one a class does not override costs nothing. The
+// listed phases come first: each has a list of the components taking part, run in order, whose index is the
+// phase's number.
+enum class EComponentPhase : std::uint8_t {
+    EveryFrame,
+    AfterEveryFrame,
+    EveryPhysicsStep,
+    ContactEnter,
+    ContactStay,
+    ContactExit,
+};
+inline constexpr int kListedPhases = 3;
+
+constexpr std::uint8_t PhaseBit(EComponentPhase phase)
+{
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(phase));
+}
+inline constexpr std::uint8_t kContactPhases = PhaseBit(EComponentPhase::ContactEnter) |
+                                               PhaseBit(EComponentPhase::ContactStay) |
+                                               PhaseBit(EComponentPhase::ContactExit);
 
 namespace Detail {
 // One address per component class: a node remembers the class each of its components was created as.
@@ -33,6 +53,7 @@ public:
     Scene& GetScene() const;
     // Its node is active in the hierarchy and it has not been destroyed.
     bool IsActive() const;
+    std::string LogName() const override;
 
     template <class T>
     T* GetComponent() const;
@@ -70,17 +91,6 @@ private:
     friend class Node;
     friend class Scene;
     friend class PhysicsWorld;
-    friend class RoutineScheduler;
-
-    enum : std::uint8_t {
-        kEveryFrame = 1,
-        kAfterEveryFrame = 2,
-        kEveryPhysicsStep = 4,
-        kContactEnter = 8,
-        kContactStay = 16,
-        kContactExit = 32,
-        kContacts = kContactEnter | kContactStay | kContactExit
-    };
 
     Node* node = nullptr;
     // Routines of this component listed by the scheduler: stopping a component that has none looks at no list.
@@ -90,7 +100,7 @@ private:
     bool activated = false; // OnActivation was the last of the two delivered
     bool started = false;
     bool startQueued = false;
-    std::int32_t listIndex[3] = {-1, -1, -1};
+    std::int32_t listIndex[kListedPhases] = {-1, -1, -1};
 };
 
 namespace Detail {
@@ -162,17 +172,17 @@ constexpr std::uint8_t PhasesOf()
 {
     std::uint8_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::EveryFrame), void (Component::*)()>)
-        mask |= 1;
+        mask |= PhaseBit(EComponentPhase::EveryFrame);
     if constexpr (!std::is_same_v<decltype(&T::AfterEveryFrame), void (Component::*)()>)
-        mask |= 2;
+        mask |= PhaseBit(EComponentPhase::AfterEveryFrame);
     if constexpr (!std::is_same_v<decltype(&T::EveryPhysicsStep), void (Component::*)()>)
-        mask |= 4;
+        mask |= PhaseBit(EComponentPhase::EveryPhysicsStep);
     if constexpr (!std::is_same_v<decltype(&T::OnContactEnter), void (Component::*)(Collider&)>)
-        mask |= 8;
+        mask |= PhaseBit(EComponentPhase::ContactEnter);
     if constexpr (!std::is_same_v<decltype(&T::OnContactStay), void (Component::*)(Collider&)>)
-        mask |= 16;
+        mask |= PhaseBit(EComponentPhase::ContactStay);
     if constexpr (!std::is_same_v<decltype(&T::OnContactExit), void (Component::*)(Collider&)>)
-        mask |= 32;
+        mask |= PhaseBit(EComponentPhase::ContactExit);
     return mask;
 }
 } // namespace Detail

@@ -108,6 +108,9 @@ public:
         // A field written through the component's own setter (and read through its getter).
         template <class V, class G, class C>
         Builder& Property(std::string name, void (C::*setter)(V), G (C::*getter)() const);
+        // A check of a registered field's value once the component's fields are set; the message says what is
+        // expected ("expected at least one slot"). Defined in engine/scene_data/FieldCodec.h.
+        Builder& Check(std::string_view name, std::function<std::string(const T&)> check);
         // A field with a loader of its own, for data that is not one value (animation states, materials).
         Builder& Custom(std::string name, std::string expected,
                         std::function<void(T&, const nlohmann::json&, SceneLoadContext&)> load);

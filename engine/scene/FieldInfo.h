@@ -20,6 +20,9 @@ struct FieldInfo {
     std::function<void(Component&, const nlohmann::json&, SceneLoadContext&)> load;
     // Empty when the field has no simple value form.
     std::function<Value(const Component&)> read;
+    // What is wrong with the value the component ended with, for values the game cannot play (a range, an
+    // empty list); empty when it is fine. Runs whether or not the scene data sets the field.
+    std::function<std::string(const Component&)> check;
 };
 
 } // namespace Engine

@@ -63,10 +63,12 @@ bool Node::IsChildOf(const Node& ancestor) const
 
 void Node::DetachFromParent(std::unique_ptr<Node>& holder)
 {
+    // From the back: nodes are mostly destroyed last first (a scene's end, a failed load), which then costs
+    // nothing per node however many siblings there are.
     auto& siblings = parent ? parent->children : scene->roots;
-    auto found = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    auto found = std::find_if(siblings.rbegin(), siblings.rend(), [this](const auto& p) { return p.get() == this; });
     holder = std::move(*found);
-    siblings.erase(found);
+    siblings.erase(std::next(found).base());
 }
 
 void Node::SetParent(Node* newParent, bool worldPlacementStays)

@@ -33,6 +33,7 @@ public:
 
     Scene& GetScene() const { return *scene; }
     const std::string& Name() const { return name; }
+    std::string LogName() const override { return name; }
     void SetName(std::string value) { name = std::move(value); }
 
     // Hierarchy

@@ -82,7 +82,7 @@ void Scene::FinishSetup()
             alive->live = true;
     setupNodes.clear();
 
-    ScratchLease lease(*this);
+    ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     for (auto& pending : setupPending)
         if (Component* alive = pending.Get())
@@ -132,14 +132,14 @@ void Scene::DeactivateOne(Component& component)
     component.activated = false;
     RemoveFromLists(component);
     Guard(component, "on deactivation", [&] { component.OnDeactivation(); });
-    routines.StopAll(component);
+    routines.StopAll(component, component.routineCount);
 }
 
 void Scene::OnActiveInHierarchyChanged(Node& node, bool active)
 {
     if (tearingDown)
         return;
-    ScratchLease lease(*this);
+    ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     CollectComponents(node, components, false);
     if (active)
@@ -186,8 +186,8 @@ void Scene::RunPendingStarts()
 
 void Scene::AddToLists(Component& component)
 {
-    for (int k = 0; k < 3; ++k)
-        if ((component.phases & (1 << k)) && component.listIndex[k] < 0) {
+    for (int k = 0; k < kListedPhases; ++k)
+        if ((component.phases & PhaseBit(EComponentPhase(k))) && component.listIndex[k] < 0) {
             component.listIndex[k] = static_cast<std::int32_t>(lists[k].size());
             lists[k].push_back(&component);
         }
@@ -196,25 +196,26 @@ void Scene::AddToLists(Component& component)
 // Taking part again waits for the component to be active and started, as it would for the first time.
 void Scene::SetEveryFrame(Component& component, bool enabled)
 {
+    constexpr int k = int(EComponentPhase::EveryFrame);
     if (enabled) {
-        component.phases |= Component::kEveryFrame;
-        if (component.activated && component.started && component.listIndex[0] < 0) {
-            component.listIndex[0] = static_cast<std::int32_t>(lists[0].size());
-            lists[0].push_back(&component);
+        component.phases |= PhaseBit(EComponentPhase::EveryFrame);
+        if (component.activated && component.started && component.listIndex[k] < 0) {
+            component.listIndex[k] = static_cast<std::int32_t>(lists[k].size());
+            lists[k].push_back(&component);
         }
         return;
     }
-    component.phases &= static_cast<std::uint8_t>(~Component::kEveryFrame);
-    if (component.listIndex[0] >= 0) {
-        lists[0][component.listIndex[0]] = nullptr;
-        component.listIndex[0] = -1;
-        listHoles[0] = true;
+    component.phases &= static_cast<std::uint8_t>(~PhaseBit(EComponentPhase::EveryFrame));
+    if (component.listIndex[k] >= 0) {
+        lists[k][component.listIndex[k]] = nullptr;
+        component.listIndex[k] = -1;
+        listHoles[k] = true;
     }
 }
 
 void Scene::RemoveFromLists(Component& component)
 {
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < kListedPhases; ++k)
         if (component.listIndex[k] >= 0) {
             lists[k][component.listIndex[k]] = nullptr;
             component.listIndex[k] = -1;
@@ -222,8 +223,9 @@ void Scene::RemoveFromLists(Component& component)
         }
 }
 
-void Scene::CompactList(int k)
+void Scene::CompactList(EComponentPhase listed)
 {
+    const int k = int(listed);
     auto& list = lists[k];
     std::size_t write = 0;
     for (std::size_t read = 0; read < list.size(); ++read)
@@ -236,15 +238,16 @@ void Scene::CompactList(int k)
 }
 
 template <class F>
-void Scene::RunList(int k, const char* phase, F&& call)
+void Scene::RunList(EComponentPhase listed, const char* phase, F&& call)
 {
+    const int k = int(listed);
     // Components added during the pass take part from the next one.
     const std::size_t count = lists[k].size();
     for (std::size_t i = 0; i < count; ++i)
         if (Component* component = lists[k][i])
             Guard(*component, phase, [&] { call(*component); });
     if (listHoles[k])
-        CompactList(k);
+        CompactList(listed);
 }
 
 void Scene::Step(float dt)
@@ -264,7 +267,7 @@ void Scene::Step(float dt)
         accumulator -= step;
         ++steps;
         inPhysicsStep = true;
-        RunList(2, "every physics step", [](Component& c) { c.EveryPhysicsStep(); });
+        RunList(EComponentPhase::EveryPhysicsStep, "every physics step", [](Component& c) { c.EveryPhysicsStep(); });
         for (std::size_t i = 0; i < systems.size(); ++i) // a phase may create a system
             systems[i]->AfterPhysicsStep(settings.fixedDeltaTime);
         inPhysicsStep = false;
@@ -273,12 +276,12 @@ void Scene::Step(float dt)
     if (steps == settings.maxPhysicsStepsPerFrame)
         accumulator = std::min(accumulator, step); // a long stall does not turn into a burst of steps
 
-    RunList(0, "every frame", [](Component& c) { c.EveryFrame(); });
+    RunList(EComponentPhase::EveryFrame, "every frame", [](Component& c) { c.EveryFrame(); });
     routines.Step();
     RunDelayedCalls();
     for (std::size_t i = 0; i < systems.size(); ++i) // a phase may create a system
         systems[i]->AfterRoutines(dt);
-    RunList(1, "after every frame", [](Component& c) { c.AfterEveryFrame(); });
+    RunList(EComponentPhase::AfterEveryFrame, "after every frame", [](Component& c) { c.AfterEveryFrame(); });
     ProcessDestroys();
     for (std::size_t i = 0; i < systems.size(); ++i) // a phase may create a system
         systems[i]->EndOfFrame();
@@ -339,20 +342,28 @@ void Scene::ProcessDestroys()
 void Scene::DestroyNow(Node& node)
 {
     node.destroying = true;
-    ScratchLease lease(*this);
+    ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     CollectComponents(node, components, false);
-    // Components of nodes still being set up were never created; they only go away.
-    for (auto& pending : setupPending)
-        if (Component* c = pending.Get(); c && c->node->IsChildOf(node))
-            components.push_back(c);
+    // Components of nodes still being set up were never created; they only go away. Found in the subtree rather
+    // than in the list of every pending component, which made destroying a large half-built level quadratic.
+    if (setupDepth > 0) {
+        auto collectUnborn = [&components](auto& self, Node& n) -> void {
+            if (!n.live)
+                for (auto& entry : n.components)
+                    components.push_back(entry.component.get());
+            for (auto& child : n.children)
+                self(self, *child);
+        };
+        collectUnborn(collectUnborn, node);
+    }
 
     Deactivate(components);
     for (Component* component : components)
         if (component->created)
             Guard(*component, "on destruction", [&] { component->OnDestruction(); });
     for (Component* component : components) {
-        routines.StopAll(*component);
+        routines.StopAll(*component, component->routineCount);
         component->MarkDestroyed();
     }
 
@@ -370,7 +381,7 @@ void Scene::DestroyNow(Node& node)
 
 void Scene::SetApplicationPaused(bool paused)
 {
-    ScratchLease lease(*this);
+    ScratchStack<Component*>::Lease lease(scratch);
     std::vector<Component*>& components = lease.list;
     for (auto& root : roots)
         CollectComponents(*root, components, true);
@@ -406,15 +417,12 @@ void Scene::ReportException(std::exception_ptr error, const Component* component
     Log::Error(fmt::format("[Scene] Exception in {} ({}): {}", where, phase, what), component);
 }
 
-static std::vector<Component*>& LeaseBuffer(std::deque<std::vector<Component*>>& scratch, std::size_t& depth)
-{
-    if (depth == scratch.size())
-        scratch.emplace_back().reserve(64);
-    std::vector<Component*>& buffer = scratch[depth++];
-    buffer.clear();
-    return buffer;
-}
+// The scheduler lists only components' routines.
+bool Scene::RoutinesMayRun(const Object& owner) const { return static_cast<const Component&>(owner).IsActive(); }
 
-Scene::ScratchLease::ScratchLease(Scene& owner) : list(LeaseBuffer(owner.scratch, owner.scratchDepth)), scene(owner) {}
+void Scene::ReportRoutineException(std::exception_ptr error, Object& owner)
+{
+    ReportException(error, &static_cast<const Component&>(owner), "routine");
+}
 
 } // namespace Engine

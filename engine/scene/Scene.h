@@ -2,11 +2,11 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/core/ScratchStack.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Node.h"
 #include "engine/time/RoutineScheduler.h"
 
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -48,7 +48,7 @@ struct SceneSettings {
 //   7. deferred destruction, then the systems' EndOfFrame.
 // An exception escaping a phase is written to the error log with the component and phase, and the frame goes
 // on; SetRethrowExceptions(true) lets tests see the exception itself.
-class Scene {
+class Scene : private IRoutineHost {
 public:
     explicit Scene(SceneSettings settings = {});
     ~Scene();
@@ -146,23 +146,17 @@ private:
     void SetEveryFrame(Component& component, bool enabled);
     void RemoveFromLists(Component& component);
     template <class F>
-    void RunList(int list, const char* phase, F&& call);
-    void CompactList(int list);
+    void RunList(EComponentPhase listed, const char* phase, F&& call);
+    void CompactList(EComponentPhase listed);
     void RunDelayedCalls();
     void ProcessDestroys();
     void DestroyNow(Node& node);
-    // Phases nest (an activation may activate more), so each depth has a buffer of its own, kept for reuse.
-    class ScratchLease {
-    public:
-        explicit ScratchLease(Scene& scene);
-        ~ScratchLease() { --scene.scratchDepth; }
-        ScratchLease(const ScratchLease&) = delete;
-        ScratchLease& operator=(const ScratchLease&) = delete;
-        std::vector<Component*>& list;
 
-    private:
-        Scene& scene;
-    };
+    double RoutineTime() const override { return time; }
+    std::int64_t RoutineFrame() const override { return frame; }
+    bool RoutinesMayRun(const Object& owner) const override;
+    void ReportRoutineException(std::exception_ptr error, Object& owner) override;
+
 
     SceneSettings settings;
     std::vector<std::unique_ptr<Node>> roots;
@@ -175,14 +169,15 @@ private:
     Injector injector;
 
     std::vector<Ref<Component>> pendingStarts;
-    std::vector<Component*> lists[3];
-    bool listHoles[3] = {};
+    std::vector<Component*> lists[kListedPhases];
+    bool listHoles[kListedPhases] = {};
     std::vector<Ref<Node>> pendingDestroys;
     std::vector<DelayedCall> delayedCalls;
-    std::deque<std::vector<Component*>> scratch;
-    std::size_t scratchDepth = 0;
+    // Phases nest (an activation may activate more).
+    ScratchStack<Component*> scratch{64};
 
     RoutineScheduler routines;
+
     Random random;
     Layers layers;
     double time = 0;

@@ -131,7 +131,8 @@ void RegisterEngineComponents()
                     for (std::size_t i = 0; i < json.size(); ++i) {
                         SceneLoadContext::Scope scope(context, i);
                         const auto& entry = json[i];
-                        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) {
+                        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+                            (entry.contains("weight") && !entry["weight"].is_number())) {
                             context.Error("expected a layer {\"name\", \"weight\"}, found " + DescribeJson(entry));
                             continue;
                         }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Enum.h"
 #include "engine/core/Event.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
@@ -224,7 +225,7 @@ struct FieldCodec<Ref<T>> {
         context.Defer([&field, path, &context] {
             Node* node = context.FindNode(path);
             if (!node) {
-                context.Error(fmt::format("no node \"{}\" in this file", path));
+                context.Error(fmt::format("no node \"{}\" in this file", Abridged(path)));
                 return;
             }
             if constexpr (std::is_same_v<T, Node>) {
@@ -357,6 +358,20 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string 
         }
     info.fields.push_back(std::move(field));
     return *this;
+}
+
+template <class T>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Check(std::string_view name,
+                                                                   std::function<std::string(const T&)> check)
+{
+    for (auto& existing : info.fields)
+        if (existing.name == name) {
+            existing.check = [check = std::move(check)](const Component& component) {
+                return check(static_cast<const T&>(component));
+            };
+            return *this;
+        }
+    throw ArgumentException("[ComponentRegistry] No field \"" + std::string(name) + "\" to check on " + info.fullName);
 }
 
 template <class T>

@@ -1,8 +1,10 @@
 #include "engine/scene_data/SceneLoadContext.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace Engine {
 
@@ -25,6 +27,26 @@ SceneLoadContext::Scope::Scope(SceneLoadContext& owner, std::size_t index)
 {
     context.path += '/';
     context.path += std::to_string(index);
+}
+
+SceneLoadContext::Scope::Scope(SceneLoadContext& owner, std::size_t index, const nlohmann::json& node)
+    : Scope(owner, index)
+{
+    constexpr std::size_t kLongest = 40;
+    if (!node.is_object())
+        return;
+    auto name = node.find("name");
+    if (name == node.end() || !name->is_string())
+        return;
+    const std::string& text = name->get_ref<const std::string&>();
+    context.path += " (";
+    if (text.size() <= kLongest) {
+        context.path += text;
+    } else {
+        context.path.append(text, 0, kLongest);
+        context.path += "...";
+    }
+    context.path += ')';
 }
 
 Node* SceneLoadContext::FindNode(std::string_view nodePath) const
@@ -60,7 +82,15 @@ std::string DescribeJson(const nlohmann::json& value)
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
     case nlohmann::json::value_t::number_float: return "the number " + value.dump();
-    case nlohmann::json::value_t::string: return "the text " + value.dump();
+    case nlohmann::json::value_t::string: {
+        // Quoted as JSON, so the cut keeps the quotes around what is shown.
+        const std::string& text = value.get_ref<const std::string&>();
+        const std::string shown = Abridged(text);
+        if (shown.size() == text.size())
+            return "the text " + value.dump();
+        const std::size_t kept = shown.find("... (");
+        return "the text " + nlohmann::json(text.substr(0, kept)).dump() + shown.substr(kept);
+    }
     case nlohmann::json::value_t::array: return "an array of " + std::to_string(value.size());
     case nlohmann::json::value_t::object: return "an object";
     default: return "a value of another kind";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <string>
@@ -39,6 +39,8 @@ public:
     public:
         Scope(SceneLoadContext& context, std::string_view key);
         Scope(SceneLoadContext& context, std::size_t index);
+        // "/6 (Grave0)": an entry of an array of nodes, named for the reader; the name is cut when long.
+        Scope(SceneLoadContext& context, std::size_t index, const nlohmann::json& node);
         ~Scope() { context.path.resize(previousLength); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;

@@ -1,5 +1,6 @@
 #include "engine/scene_data/SceneLoader.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
@@ -8,7 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -39,19 +42,71 @@ std::string KnownNames(const ComponentTypeInfo& info)
     return names.empty() ? "none" : names;
 }
 
+// "line L, column C" of the first occurrence of the text the message quotes ('1e400'), else "somewhere".
+std::string WhereIsQuoted(const std::string& text, std::string_view message)
+{
+    const std::size_t open = message.find('\'');
+    const std::size_t close = open == std::string_view::npos ? open : message.find('\'', open + 1);
+    if (close == std::string_view::npos || close == open + 1)
+        return "somewhere";
+    const std::size_t at = text.find(message.substr(open + 1, close - open - 1));
+    if (at == std::string::npos)
+        return "somewhere";
+    const std::size_t lineStart = text.rfind('\n', at);
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const std::size_t column = at - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+    return fmt::format("line {}, column {}", line, column);
+}
+
 } // namespace
 
 bool SceneLoader::ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error)
 {
-    std::ifstream stream(path);
-    if (!stream) {
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(path, failure);
+    if (std::filesystem::is_directory(status)) {
+        error = fmt::format("{}: is a folder, not a file (name a JSON file in it)", path.string());
+        return false;
+    }
+    // A device or a pipe has no size to refuse and may never end.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = fmt::format("{}: is not a regular file (name a JSON file)", path.string());
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, failure);
+    if (!failure && size > kMaxFileBytes) {
+        error = fmt::format("{}: the file has {} MB, more than the {} MB a scene, template or settings file may have "
+                            "(is it the right file?)",
+                            path.string(), (size + (1 << 20) - 1) >> 20, kMaxFileBytes >> 20);
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    std::string text;
+    if (stream) {
+        text.reserve(failure ? 0 : static_cast<std::size_t>(size));
+        text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    }
+    if (!stream && !stream.eof()) {
         error = fmt::format("{}: cannot open the file", path.string());
         return false;
     }
+    return ParseJson(text, path.string(), out, error);
+}
+
+bool SceneLoader::ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error)
+{
     try {
-        out = nlohmann::json::parse(stream, nullptr, true, true);
+        out = nlohmann::json::parse(text, nullptr, true, true);
     } catch (const nlohmann::json::parse_error& e) {
-        error = fmt::format("{}: malformed JSON: {}", path.string(), e.what());
+        error = fmt::format("{}: malformed JSON: {}", file, e.what());
+        return false;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond a double (1e400): the library names the number but not where it is.
+        error = fmt::format("{}: {}: a number too large for the game: {}", file, WhereIsQuoted(text, e.what()),
+                            e.what());
+        return false;
+    } catch (const nlohmann::json::exception& e) {
+        error = fmt::format("{}: unreadable JSON: {}", file, e.what());
         return false;
     }
     return true;
@@ -75,6 +130,8 @@ struct SceneLoader::ComponentPlan {
     };
     const ComponentTypeInfo* info = nullptr;
     std::vector<Field> fields;
+    std::string path;
+    bool checked = false; // some field of the type has a check
 };
 
 struct SceneLoader::NodePlan {
@@ -172,7 +229,7 @@ std::shared_ptr<SceneLoader::Plan> SceneLoader::Prepare(const nlohmann::json& do
     SceneLoadContext::Scope scope(context, "nodes");
     plan->nodes.resize(nodes->size());
     for (std::size_t i = 0; i < nodes->size(); ++i) {
-        SceneLoadContext::Scope item(context, i);
+        SceneLoadContext::Scope item(context, i, (*nodes)[i]);
         PrepareNode((*nodes)[i], plan->nodes[i], context, 0);
     }
     return plan;
@@ -234,7 +291,7 @@ void SceneLoader::PrepareNode(const nlohmann::json& entry, NodePlan& plan, Scene
         } else {
             plan.children.resize(children->size());
             for (std::size_t i = 0; i < children->size(); ++i) {
-                SceneLoadContext::Scope item(context, i);
+                SceneLoadContext::Scope item(context, i, (*children)[i]);
                 PrepareNode((*children)[i], plan.children[i], context, depth + 1);
             }
         }
@@ -256,10 +313,12 @@ void SceneLoader::PrepareComponent(const nlohmann::json& entry, ComponentPlan& p
     const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
     if (!info || !info->add) {
         SceneLoadContext::Scope scope(context, "type");
-        context.Error(fmt::format("unknown component type \"{}\"", type));
+        context.Error(fmt::format("unknown component type \"{}\"", Abridged(type)));
         return;
     }
     plan.info = info;
+    plan.path = context.Path();
+    plan.checked = std::any_of(info->fields.begin(), info->fields.end(), [](const FieldInfo& f) { return f.check; });
 
     auto fields = entry.find("fields");
     if (fields == entry.end())
@@ -274,7 +333,7 @@ void SceneLoader::PrepareComponent(const nlohmann::json& entry, ComponentPlan& p
         SceneLoadContext::Scope fieldScope(context, it.key());
         const FieldInfo* field = info->FindField(it.key());
         if (!field) {
-            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", it.key(), info->fullName,
+            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", Abridged(it.key()), info->fullName,
                                       KnownNames(*info)));
             continue;
         }
@@ -307,9 +366,11 @@ LoadResult SceneLoader::Build(const Plan& plan, SceneLoadContext& context, Node*
 
     result.errors = context.Errors();
     if (!result.Ok() || !runLifecycle) {
-        // Still inside the setup: nothing was created, so nothing is told.
-        for (Node* root : context.Roots())
-            scene.DestroyImmediate(*root);
+        // Still inside the setup: nothing was created, so nothing is told. Last first, so that each costs the
+        // same however many there are.
+        const std::vector<Node*>& roots = context.Roots();
+        for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+            scene.DestroyImmediate(**root);
         return result;
     }
     result.roots = context.Roots();
@@ -346,6 +407,22 @@ void SceneLoader::BuildNode(const NodePlan& plan, Node* parent, SceneLoadContext
             context.SetPath(field.path);
             field.info->load(made, *field.value, context);
         }
+        // After the references are resolved, and only for values that loaded: one problem a field is enough.
+        if (component.checked)
+            context.Defer([&context, &component, &made] {
+                for (const FieldInfo& field : component.info->fields) {
+                    if (!field.check)
+                        continue;
+                    const std::string at = component.path + "/fields/" + field.name;
+                    const std::string reported = context.File() + ": " + at + ":";
+                    const auto& errors = context.Errors();
+                    if (std::any_of(errors.begin(), errors.end(),
+                                    [&](const std::string& line) { return line.starts_with(reported); }))
+                        continue;
+                    if (std::string problem = field.check(made); !problem.empty())
+                        context.ErrorAt(at, problem);
+                }
+            });
     }
     for (const NodePlan& child : plan.children)
         BuildNode(child, &node, context, false);
@@ -361,7 +438,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
         SceneLoadContext::Scope scope(context, i);
         const auto& call = json[i];
         if (!call.is_object() || !call.contains("node") || !call["node"].is_string() || !call.contains("operation") ||
-            !call["operation"].is_string()) {
+            !call["operation"].is_string() || (call.contains("component") && !call["component"].is_string())) {
             context.Error("expected a call {\"node\": path, \"component\": type, \"operation\": name, \"args\": "
                           "[...]}, found " +
                           DescribeJson(call));
@@ -393,7 +470,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
         context.Defer([&context, path, componentName, operation, args, subscribe] {
             Node* node = context.FindNode(path);
             if (!node) {
-                context.Error(fmt::format("no node \"{}\" in this file", path));
+                context.Error(fmt::format("no node \"{}\" in this file", Abridged(path)));
                 return;
             }
             if (componentName == "Node") {
@@ -412,7 +489,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
             }
             const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(componentName);
             if (!info) {
-                context.Error(fmt::format("unknown component type \"{}\"", componentName));
+                context.Error(fmt::format("unknown component type \"{}\"", Abridged(componentName)));
                 return;
             }
             Component* component = nullptr;

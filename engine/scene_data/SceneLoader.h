@@ -2,7 +2,7 @@
 
 #include "engine/scene_data/SceneLoadContext.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -40,6 +40,9 @@ public:
     struct Plan;
     // Deeper hierarchies are refused: building one recurses, and a hostile file must not exhaust the stack.
     static constexpr std::size_t kMaxDepth = 256;
+    // Larger files are refused unread: a level of 200,000 nodes has 25 MB, and reading one of hundreds of
+    // megabytes takes gigabytes of memory.
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
 
     explicit SceneLoader(TemplateLibrary* templates = nullptr) : templates(templates) {}
 
@@ -57,6 +60,8 @@ public:
 
     // Reads a JSON file; a malformed one gives a message naming the file, line and column.
     static bool ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error);
+    // The text of a file as ReadJson reads it; file names it in the message.
+    static bool ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error);
 
 private:
     struct NodePlan;

@@ -5,6 +5,7 @@
 #include "engine/scene_data/SceneLoader.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 

@@ -1,8 +1,5 @@
 #include "engine/time/RoutineScheduler.h"
 
-#include "engine/scene/Component.h"
-#include "engine/scene/Scene.h"
-
 #include <algorithm>
 
 namespace Engine {
@@ -31,8 +28,8 @@ RoutineScheduler::~RoutineScheduler()
             entry.handle.destroy();
 }
 
-double RoutineScheduler::Time() const { return scene.Time(); }
-std::int64_t RoutineScheduler::Frame() const { return scene.FrameCount(); }
+double RoutineScheduler::Time() const { return host.RoutineTime(); }
+std::int64_t RoutineScheduler::Frame() const { return host.RoutineFrame(); }
 
 std::size_t RoutineScheduler::Count() const
 {
@@ -41,7 +38,7 @@ std::size_t RoutineScheduler::Count() const
                                     std::count_if(incoming.begin(), incoming.end(), alive));
 }
 
-void RoutineScheduler::Start(Component& owner, Routine routine)
+void RoutineScheduler::Start(Object& owner, std::uint32_t& ownerCount, Routine routine)
 {
     Routine::Handle handle = routine.Release();
     if (!handle)
@@ -49,7 +46,7 @@ void RoutineScheduler::Start(Component& owner, Routine routine)
     handle.promise().scheduler = this;
 
     // The first part runs before the routine is listed, so that nothing iterating the lists sees it.
-    Entry entry{handle, Ref<Component>(&owner), &owner};
+    Entry entry{handle, Ref<Object>(&owner), &owner, &ownerCount};
     const Entry* outer = running;
     bool outerStopped = runningStopped;
     running = &entry;
@@ -67,21 +64,21 @@ void RoutineScheduler::Start(Component& owner, Routine routine)
         return;
     }
     incoming.push_back(std::move(entry));
-    ++owner.routineCount;
+    ++ownerCount;
 }
 
-void RoutineScheduler::StopAll(const Component& owner)
+void RoutineScheduler::StopAll(const Object& owner, std::uint32_t& ownerCount)
 {
     if (running && running->ownerIdentity == &owner)
         runningStopped = true;
-    if (owner.routineCount == 0)
+    if (ownerCount == 0)
         return;
     // Newest first: what stops is mostly young (a flight cut short) or torn down newest first with its scene, so
     // the search ends soon after the owner's last routine.
     for (auto* list : {&incoming, &entries})
         for (auto it = list->rbegin(); it != list->rend(); ++it) {
             Entry& entry = *it;
-            if (owner.routineCount == 0)
+            if (ownerCount == 0)
                 return; // the rest of the lists belong to others
             if (entry.ownerIdentity != &owner || !entry.handle || entry.stopped)
                 continue;
@@ -90,18 +87,18 @@ void RoutineScheduler::StopAll(const Component& owner)
             entry.stopped = true;
             entry.handle.destroy();
             entry.handle = nullptr;
-            --const_cast<Component&>(owner).routineCount;
+            --ownerCount;
         }
 }
 
-// The owner is given when it is still alive; a destroyed one stopped its routines as it went.
-void RoutineScheduler::Finish(Entry& entry, Component* owner)
+// A destroyed owner stopped its routines as it went, and its count went with it.
+void RoutineScheduler::Finish(Entry& entry, bool ownerAlive)
 {
     entry.handle.destroy();
     entry.handle = nullptr;
     entry.stopped = true;
-    if (owner && owner->routineCount > 0)
-        --owner->routineCount;
+    if (ownerAlive && *entry.ownerCount > 0)
+        --*entry.ownerCount;
 }
 
 void RoutineScheduler::Step()
@@ -117,9 +114,9 @@ void RoutineScheduler::Step()
         Entry& entry = entries[i];
         if (!entry.handle || entry.stopped)
             continue;
-        Component* owner = entry.owner.Get();
-        if (!owner || !owner->IsActive()) {
-            Finish(entry, owner);
+        Object* owner = entry.owner.Get();
+        if (!owner || !host.RoutinesMayRun(*owner)) {
+            Finish(entry, owner != nullptr);
             continue;
         }
         auto& promise = entry.handle.promise();
@@ -133,9 +130,9 @@ void RoutineScheduler::Step()
 
         if (entry.handle.done() || runningStopped) {
             std::exception_ptr error = entry.handle.promise().exception;
-            Finish(entry, entry.owner.Get());
+            Finish(entry, entry.owner.Get() != nullptr);
             if (error)
-                scene.ReportException(error, owner, "routine");
+                host.ReportRoutineException(error, *owner);
         }
     }
 

@@ -4,25 +4,40 @@
 #include "engine/time/Routine.h"
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace Engine {
 
-class Component;
-class Scene;
 
-// Resumes the routines of a scene's components once per frame, in the order they were started.
+class Object;
+
+// What the scheduler asks of the one that owns it (the scene): the clock, whether an owner's routines still run,
+// and where an exception escaping a routine goes.
+class IRoutineHost {
+public:
+    virtual double RoutineTime() const = 0;
+    virtual std::int64_t RoutineFrame() const = 0;
+    virtual bool RoutinesMayRun(const Object& owner) const = 0;
+    virtual void ReportRoutineException(std::exception_ptr error, Object& owner) = 0;
+
+protected:
+    virtual ~IRoutineHost() = default;
+};
+
+// Resumes the routines of a scene's components once per frame, in the order they were started. Each owner keeps
+// the count of its listed routines, so that stopping an owner that has none looks at no list.
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(Scene& scene) : scene(scene) { entries.reserve(64); incoming.reserve(16); }
+    explicit RoutineScheduler(IRoutineHost& host) : host(host) { entries.reserve(64); incoming.reserve(16); }
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
     // Runs the first part at once; the routine joins the schedule if it waits. An exception from the first
     // part reaches the caller.
-    void Start(Component& owner, Routine routine);
-    void StopAll(const Component& owner);
+    void Start(Object& owner, std::uint32_t& ownerCount, Routine routine);
+    void StopAll(const Object& owner, std::uint32_t& ownerCount);
     // Resumes every routine that is due at this frame.
     void Step();
 
@@ -33,14 +48,15 @@ public:
 private:
     struct Entry {
         Routine::Handle handle;
-        Ref<Component> owner;
-        const Component* ownerIdentity;
+        Ref<Object> owner;
+        const Object* ownerIdentity;
+        std::uint32_t* ownerCount; // read only while the owner is alive
         bool stopped = false;
     };
 
-    void Finish(Entry& entry, Component* owner);
+    void Finish(Entry& entry, bool ownerAlive);
 
-    Scene& scene;
+    IRoutineHost& host;
     std::vector<Entry> entries;
     std::vector<Entry> incoming;
     const Entry* running = nullptr;

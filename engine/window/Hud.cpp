@@ -3,14 +3,17 @@
 #include "engine/ui/Slider.h"
 #include "engine/window/FrameTimes.h"
 #include "engine/window/Gl.h"
+#include "engine/window/HudIcons.h"
 #include "engine/window/JoystickInput.h"
 #include "engine/window/RichText.h"
+#include "engine/window/ScreenMarker.h"
 #include "engine/window/Window.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -36,18 +39,48 @@ ImU32 IconColor(std::string_view name)
     return kIconColors[std::hash<std::string_view>{}(name) % (sizeof kIconColors / sizeof kIconColors[0])];
 }
 
-void SpriteIcon(const RichText::Run& sprite)
+// A sprite without an icon of its own is a coloured tile with its first letter.
+void LetterTile(ImDrawList& draw, std::string_view name, ImVec2 min, float size)
 {
-    const float size = ImGui::GetTextLineHeight();
-    const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max(min.x + size, min.y + size);
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(min, max, IconColor(sprite.text), size * 0.25f);
-    const char letter[2] = {sprite.text.front(), 0};
+    draw.AddRectFilled(min, max, IconColor(name), size * 0.25f);
+    const char letter[2] = {name.empty() ? '?' : name.front(), 0};
     const ImVec2 letterSize = ImGui::CalcTextSize(letter);
-    draw->AddText(ImVec2(min.x + (size - letterSize.x) / 2, min.y + (size - letterSize.y) / 2),
-                  IM_COL32(25, 25, 35, 255), letter);
+    draw.AddText(ImVec2(min.x + (size - letterSize.x) / 2, min.y + (size - letterSize.y) / 2), IM_COL32(25, 25, 35, 255),
+                 letter);
+}
+
+void DrawIconAt(ImDrawList& draw, std::string_view name, ImVec2 min, float size)
+{
+    if (!HudIcons::Draw(draw, name, Vec2(min.x, min.y), size))
+        LetterTile(draw, name, min, size);
+}
+
+void SpriteIcon(std::string_view name, float size)
+{
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    DrawIconAt(*ImGui::GetWindowDrawList(), name, min, size);
     ImGui::Dummy(ImVec2(size, size));
+}
+
+void SpriteIcon(const RichText::Run& sprite) { SpriteIcon(sprite.text, ImGui::GetTextLineHeight()); }
+
+// A rounded pill with centred text, scaled about its centre.
+void Pill(ImDrawList& draw, ImVec2 center, std::string_view text, ImU32 fill, float scale, float fontScale)
+{
+    if (scale <= 0.01f)
+        return;
+    ImFont* font = ImGui::GetFont();
+    const float fontSize = ImGui::GetFontSize() * fontScale * scale;
+    const ImVec2 textSize = font->CalcTextSizeA(fontSize, 1e6f, 0, text.data(), text.data() + text.size());
+    const ImVec2 pad(fontSize * 0.7f, fontSize * 0.3f);
+    const ImVec2 min(center.x - textSize.x / 2 - pad.x, center.y - textSize.y / 2 - pad.y);
+    const ImVec2 max(center.x + textSize.x / 2 + pad.x, center.y + textSize.y / 2 + pad.y);
+    const float rounding = (max.y - min.y) / 2;
+    draw.AddRectFilled(ImVec2(min.x + 2, min.y + 3), ImVec2(max.x + 2, max.y + 3), IM_COL32(0, 0, 0, 60), rounding);
+    draw.AddRectFilled(min, max, fill, rounding);
+    draw.AddText(font, fontSize, ImVec2(center.x - textSize.x / 2, center.y - textSize.y / 2),
+                 IM_COL32(255, 255, 255, 255), text.data(), text.data() + text.size());
 }
 
 } // namespace
@@ -103,15 +136,8 @@ bool Hud::UseFont(const std::string& path, float sizeInPoints)
         return false;
     io.FontDefault = font;
     // The font is drawn at pixel size; the interface is laid out in points.
-    fontPixelScale = scale;
-    io.FontGlobalScale = textScale / fontPixelScale;
+    io.FontGlobalScale = 1.0f / scale;
     return true;
-}
-
-void Hud::SetTextScale(float factor)
-{
-    textScale = factor;
-    ImGui::GetIO().FontGlobalScale = textScale / fontPixelScale;
 }
 
 void Hud::UseGameStyle()
@@ -161,6 +187,8 @@ void Hud::RichLabel(std::string_view text)
     if (runs.empty())
         ImGui::NewLine();
 }
+
+void Hud::Icon(std::string_view name) { SpriteIcon(name, ImGui::GetTextLineHeight() * 1.25f); }
 
 bool Hud::Button(const char* label) { return ImGui::Button(label); }
 
@@ -221,6 +249,52 @@ void Hud::DrawStick(Vec2 center, Vec2 handle, float radius)
     draw->AddCircleFilled(ImVec2(center.x, center.y), radius, IM_COL32(255, 255, 255, 50), 48);
     draw->AddCircle(ImVec2(center.x, center.y), radius, IM_COL32(255, 255, 255, 140), 48, 3);
     draw->AddCircleFilled(ImVec2(handle.x, handle.y), radius * 0.42f, IM_COL32(255, 255, 255, 170), 32);
+}
+
+void Hud::DrawMarker(const ScreenMarker& marker, std::string_view icon, Rgba color)
+{
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    const ImU32 fill = ToColor(color);
+    const float radius = 24;
+    if (marker.onScreen) {
+        // A chevron bobbing over the place, pointing down at it.
+        const float bob = 6 * std::sin(static_cast<float>(ImGui::GetTime()) * 5.0f);
+        const ImVec2 tip(marker.position.x, marker.position.y - 8 + bob);
+        draw->AddTriangleFilled(ImVec2(tip.x - 16, tip.y - 20), ImVec2(tip.x + 16, tip.y - 20), tip,
+                                IM_COL32(30, 26, 36, 200));
+        draw->AddTriangleFilled(ImVec2(tip.x - 11, tip.y - 17), ImVec2(tip.x + 11, tip.y - 17),
+                                ImVec2(tip.x, tip.y - 4), fill);
+        return;
+    }
+    const ImVec2 center(marker.position.x, marker.position.y);
+    const ImVec2 dir(marker.direction.x, marker.direction.y);
+    const ImVec2 side(-dir.y, dir.x);
+    const ImVec2 tip(center.x + dir.x * (radius + 16), center.y + dir.y * (radius + 16));
+    const ImVec2 a(center.x + dir.x * (radius - 4) + side.x * 14, center.y + dir.y * (radius - 4) + side.y * 14);
+    const ImVec2 b(center.x + dir.x * (radius - 4) - side.x * 14, center.y + dir.y * (radius - 4) - side.y * 14);
+    draw->AddTriangleFilled(a, b, tip, fill);
+    draw->AddCircleFilled(ImVec2(center.x + 1, center.y + 3), radius + 3, IM_COL32(0, 0, 0, 60), 32);
+    draw->AddCircleFilled(center, radius + 3, fill, 32);
+    draw->AddCircleFilled(center, radius, IM_COL32(255, 255, 255, 235), 32);
+    const float size = radius * 1.35f;
+    DrawIconAt(*draw, icon, ImVec2(center.x - size / 2, center.y - size / 2), size);
+}
+
+void Hud::DrawToast(Vec2 center, std::string_view text, Rgba color, float alpha)
+{
+    const Rgba faded{color.r, color.g, color.b, color.a * std::clamp(alpha, 0.0f, 1.0f)};
+    Pill(*ImGui::GetForegroundDrawList(), ImVec2(center.x, center.y), text, ToColor(faded), 1, 1.1f);
+}
+
+void Hud::DrawBadge(Vec2 center, std::string_view text, Rgba color, float scale)
+{
+    Pill(*ImGui::GetBackgroundDrawList(), ImVec2(center.x, center.y), text, ToColor(color), scale, 0.8f);
+}
+
+void Hud::DimScreen(Vec2 screen, float alpha)
+{
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y),
+                                                  IM_COL32(10, 12, 30, static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255)));
 }
 
 } // namespace Engine

@@ -10,6 +10,7 @@ union SDL_Event;
 namespace Engine {
 
 class FrameTimes;
+struct ScreenMarker;
 class JoystickInput;
 class Slider;
 class Window;
@@ -32,8 +33,6 @@ public:
     // high-DPI screens. Call before the first BeginFrame. False (and the built-in font kept) when the file
     // cannot be read.
     bool UseFont(const std::string& path, float sizeInPoints);
-    // Draws the text at this share of its size (a phone's small screen keeps the panels clear of each other).
-    void SetTextScale(float factor);
     // Rounded, roomy widgets in bright colours, sized for a thumb.
     static void UseGameStyle();
 
@@ -44,8 +43,11 @@ public:
     static void BeginPanel(const char* id, Vec2 position);
     static void EndPanel();
 
-    // Text with sprite tags, each drawn as a small coloured icon with the sprite's first letter.
+    // Text with sprite tags, each drawn as its icon (HudIcons), or a coloured tile with the sprite's first letter
+    // where there is none.
     static void RichLabel(std::string_view text);
+    // An icon a little larger than the text, on the current line.
+    static void Icon(std::string_view name);
     static bool Button(const char* label);
     // A filled, rounded button of a size in window points.
     static bool BigButton(const char* label, Vec2 size, Rgba color);
@@ -60,13 +62,19 @@ public:
     static void DrawJoystick(const JoystickInput& joystick);
     // A stick's base and handle, in window points.
     static void DrawStick(Vec2 center, Vec2 handle, float radius);
+    // Where to go: a bobbing chevron over a place on screen, or an icon on the border pointing towards one off it.
+    static void DrawMarker(const ScreenMarker& marker, std::string_view icon, Rgba color);
+    // A short message in a pill centred on a point, over everything, faded by alpha (0 to 1).
+    static void DrawToast(Vec2 center, std::string_view text, Rgba color, float alpha);
+    // A small pill centred on a point over the scene, under the panels; scale 0 hides it.
+    static void DrawBadge(Vec2 center, std::string_view text, Rgba color, float scale);
+    // Darkens the scene under the panels.
+    static void DimScreen(Vec2 screen, float alpha);
 
 private:
     void OnRawEvent(const SDL_Event& event);
 
     Window& window;
-    float fontPixelScale = 1; // pixels per point the font was rasterised at
-    float textScale = 1;
 };
 
 } // namespace Engine

@@ -11,6 +11,14 @@ namespace {
 // The unit capsule is 2 high; other shapes fill a unit box.
 Vec3 UnitShapeSize(EMeshShape shape) { return shape == EMeshShape::Capsule ? Vec3(1, 2, 1) : Vec3(1); }
 
+// A capsule lying down (a wrapped corpse) is no one standing, and casts no blob at its middle.
+bool StandsUp(const glm::mat4& world)
+{
+    const Vec3 axis(world[1]);
+    const float length = glm::length(axis);
+    return length > 0 && axis.y / length > 0.7f;
+}
+
 void Gather(const Node& node, std::vector<RenderItem>& out)
 {
     if (!node.ActiveSelf())
@@ -31,7 +39,7 @@ void Gather(const Node& node, std::vector<RenderItem>& out)
         item.size = renderer->Size();
         item.color = renderer->GetMaterial().mainColor;
         item.world = glm::scale(placement, item.size / UnitShapeSize(item.shape));
-        item.character = item.shape == EMeshShape::Capsule;
+        item.character = item.shape == EMeshShape::Capsule && StandsUp(item.world);
     }
     for (std::size_t i = 0; i < node.ChildCount(); ++i)
         Gather(node.Child(i), out);

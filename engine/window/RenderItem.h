@@ -16,7 +16,7 @@ struct RenderItem {
     Rgba color{1, 1, 1, 1};
     // Node placement times the shape's size: the unit shape goes straight through it.
     glm::mat4 world{1};
-    // Characters (anything drawn as a capsule) get a blob shadow at their feet.
+    // Characters (anything drawn as a standing capsule) get a blob shadow at their feet.
     bool character = false;
 };
 

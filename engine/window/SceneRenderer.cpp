@@ -218,9 +218,11 @@ void SceneRenderer::Draw(const std::vector<RenderItem>& drawList, const Scene* s
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (viewportWidth <= 0 || viewportHeight <= 0)
         return;
-    const glm::mat4 viewProjection =
-        camera.ViewProjection(cameraNode, static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight));
-    eye = cameraNode.Position();
+    const float aspect = static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight);
+    const glm::mat4 viewProjection = camera.ViewProjection(cameraNode, aspect);
+    eye = camera.Eye(cameraNode, aspect);
+    // An eye moved back for a narrow window keeps the fog where it stood.
+    fogShift = glm::length(eye - cameraNode.Position());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -292,7 +294,7 @@ void SceneRenderer::DrawItems(const std::vector<RenderItem>& drawList, bool tran
     glUniform3f(Uniform(litProgram, "uAmbient"), ambientColor.r, ambientColor.g, ambientColor.b);
     glUniform3f(Uniform(litProgram, "uEye"), eye.x, eye.y, eye.z);
     glUniform4f(Uniform(litProgram, "uFogColor"), fogColor.r, fogColor.g, fogColor.b, fogColor.a);
-    glUniform2f(Uniform(litProgram, "uFogRange"), fogStart, fogEnd);
+    glUniform2f(Uniform(litProgram, "uFogRange"), fogStart + fogShift, fogEnd + fogShift);
     const GLint model = Uniform(litProgram, "uModel");
     const GLint normalMatrix = Uniform(litProgram, "uNormalMatrix");
     const GLint color = Uniform(litProgram, "uColor");

@@ -76,6 +76,7 @@ private:
     Rgba fogColor{0, 0, 0, 0};
     float fogStart = 0;
     float fogEnd = 1;
+    float fogShift = 0;
     Vec3 eye{0};
 
     std::uint32_t litProgram = 0;

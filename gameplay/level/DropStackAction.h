@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 
@@ -29,8 +30,15 @@ public:
     void DropNow() { Drop(); }
 
     std::uint64_t Drops() const { return drops; }
+    // After each drop that put a stack down.
+    Engine::Event<> OnDropped;
+
+    // A dropped stack's footprint against the scene's solids.
+    static constexpr float kStackRadius = 0.6f;
 
 private:
+    Engine::Vec3 Spot(Engine::Vec3 position, Engine::Quat rotation) const;
+
     std::uint64_t drops = 0;
 };
 

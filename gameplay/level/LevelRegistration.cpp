@@ -6,7 +6,9 @@
 #include "gameplay/level/CorpseDrop.h"
 #include "gameplay/level/DropStackAction.h"
 #include "gameplay/level/GraveFiller.h"
+#include "gameplay/level/GraveLook.h"
 #include "gameplay/level/PeriodicSpawner.h"
+#include "gameplay/level/Shift.h"
 #include "gameplay/level/ZombieAttack.h"
 #include "gameplay/level/ZombieSpawner.h"
 #include "engine/ui/Joystick.h"
@@ -32,7 +34,21 @@ void RegisterLevelComponents()
         .Field("dump", &GraveFiller::dump)
         .Field("spawner", &GraveFiller::spawner)
         .Field("reopenAfter", &GraveFiller::reopenAfter)
-        .Field("capacity", &GraveFiller::capacity);
+        .Field("capacity", &GraveFiller::capacity)
+        .Check("capacity", [](const GraveFiller& grave) {
+            return grave.capacity < 0 ? "expected 0 or more corpses, found " + std::to_string(grave.capacity)
+                                      : std::string();
+        });
+    registry.Register<GraveLook>()
+        .Field("dump", &GraveLook::dump)
+        .Field("title", &GraveLook::title)
+        .Field("icon", &GraveLook::icon)
+        .Field("capacity", &GraveLook::capacity)
+        .Field("open", &GraveLook::open)
+        .Field("closed", &GraveLook::closed)
+        .Field("fill", &GraveLook::fill)
+        .Field("heap", &GraveLook::heap)
+        .Field("closeAfter", &GraveLook::closeAfter);
     registry.Register<PeriodicSpawner>()
         .Field("spawner", &PeriodicSpawner::spawner)
         .Field("interval", &PeriodicSpawner::interval);
@@ -48,6 +64,12 @@ void RegisterLevelComponents()
         .Field("itemType", &CorpseDrop::itemType)
         .Field("removeAfter", &CorpseDrop::removeAfter)
         .Operation("Drop", &CorpseDrop::Drop);
+    registry.Register<Shift>()
+        .Field("health", &Shift::health)
+        .Field("graves", &Shift::graves)
+        .Field("lengthSeconds", &Shift::lengthSeconds)
+        .Field("pointsPerCorpse", &Shift::pointsPerCorpse)
+        .Field("pointsPerGrave", &Shift::pointsPerGrave);
     registry.Register<ZombieAttack>().Operation("Hit", &ZombieAttack::Hit);
     registry.Register<Autopilot>()
         .Field("joystick", &Autopilot::joystick)
@@ -63,6 +85,7 @@ void DeclareLevelInjections(Engine::Container& container)
 {
     container.Declare(&ZombieSpawner::objectsFactory, "objectsFactory");
     container.Declare(&CorpseDrop::poolingSystem, "poolingSystem");
+    container.Declare(&Shift::records, "records");
 }
 
 } // namespace Gameplay

@@ -59,11 +59,13 @@ void ZombieSpawner::SpawnOne()
         walk->target = target;
     if (auto* drop = zombie.GetComponentInChildren<CorpseDrop>(true))
         drop->looseItems = looseItems;
-    if (auto* hp = zombie.GetComponentInChildren<ZombieHP>(true)) {
-        // Counted from here, so that a zombie walking in has had its kill booked once it dies.
+    auto* hp = zombie.GetComponentInChildren<ZombieHP>(true);
+    // Counted from here, so that a zombie walking in has had its kill booked once it dies.
+    if (hp)
         walkers.push_back({Engine::Ref<ZombieHP>(hp), false});
-    }
     ++spawned;
+    if (hp)
+        OnSpawned.Raise(*hp);
 }
 
 } // namespace Gameplay

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/inject/Inject.h"
 #include "engine/scene/Component.h"
@@ -37,6 +38,8 @@ public:
     std::uint64_t Spawned() const { return spawned; }
     std::uint64_t Killed() const { return killed; }
     int Alive() const;
+    // Each zombie sent out, once it stands at its spawn point.
+    Engine::Event<ZombieHP&> OnSpawned;
 
 private:
     struct Walker {

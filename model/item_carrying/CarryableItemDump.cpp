@@ -62,7 +62,17 @@ void CarryableItemDump::OnStart()
     if (!store || !store->StateSerialized())
         return;
     try {
-        amountCanAccept = store->GetStateGeneric<std::int32_t>();
+        const std::int32_t saved = store->GetStateGeneric<std::int32_t>();
+        // A counting dump only ever saves what it still takes, never below 0: a negative count would make it
+        // take corpses without end.
+        if (saved < 0) {
+            Engine::Log::Error("[CarryableItemDump] The saved count under key \"" + store->Key() + "\" is " +
+                                   std::to_string(saved) + ", below 0; the dump starts from " +
+                                   std::to_string(amountCanAccept),
+                               &GetNode());
+            return;
+        }
+        amountCanAccept = saved;
     } catch (const Engine::GameException& error) {
         // The dump keeps the count of the scene data, and the entry stays for the user until the next count.
         Engine::Log::Error("[CarryableItemDump] The saved count under key \"" + store->Key() + "\" cannot be read: " +

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "helpers/StringExtensionMethods.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemOnDemandSpawner.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -29,7 +30,8 @@ std::vector<ECarryable> ParseContents(std::string_view record, const std::string
         const std::optional<ECarryable> named = Engine::ParseEnum<ECarryable>(piece);
         items.push_back(named.value_or(ECarryable::Corpse));
         if (!named)
-            Engine::Log::Error("[DynamicStack] Item \"" + std::string(piece) + "\" of the contents under key \"" + key +
+            Engine::Log::Error("[DynamicStack] Item \"" + Engine::Abridged(piece) +
+                                   "\" of the contents under key \"" + key +
                                    "\" names no item type; a " + Engine::EnumName(items.back()) +
                                    " is restored in its place",
                                context);
@@ -49,33 +51,55 @@ void DynamicStack::OnDestruction()
         stack->OnModified.Remove<&DynamicStack::OnModified>(this);
 }
 
-void DynamicStack::SpawnFromSave(const std::string& key)
+bool DynamicStack::SpawnFromSave(const std::string& key)
 {
     Abstract::IPersistentStateSerializer* store = serializer.Get();
     if (!store)
-        return;
+        return true;
     store->SetKey(key);
     if (!store->StateSerialized())
-        return;
+        return true;
     std::string record;
     try {
         record = store->GetStateGeneric<std::string>();
     } catch (const Engine::GameException& error) {
-        // Restores nothing: the stack is collected once its slots start, as one whose record is missing.
         Engine::Log::Error("[DynamicStack] The contents under key \"" + key + "\" cannot be read: " + error.what(),
                            &GetNode());
-        return;
+        return false;
     }
-    // The spawner fills the first free slot that takes each type; once the slots run out, no more are made.
-    for (ECarryable itemType : ParseContents(record, key, &GetNode()))
+    // The spawner fills the first free slot that takes each type; once the slots run out, no more are made,
+    // and the rest of the record is reported rather than dropped without a word.
+    const std::vector<ECarryable> contents = ParseContents(record, key, &GetNode());
+    for (ECarryable itemType : contents)
         spawner->Spawn(itemType);
+    if (const std::size_t restored = OccupiedSlots(); restored < contents.size())
+        Engine::Log::Error("[DynamicStack] The contents under key \"" + key + "\" list " +
+                               std::to_string(contents.size()) + " items and the dropped stack took " +
+                               std::to_string(restored) + "; the others were not restored",
+                           &GetNode());
+    return true;
 }
 
-void DynamicStack::SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items)
+std::size_t DynamicStack::SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items)
 {
-    Save(key, items);
-    for (ECarryable itemType : items)
-        spawner->Spawn(itemType);
+    std::size_t spawned = 0;
+    while (spawned < items.size()) {
+        const std::size_t before = OccupiedSlots();
+        spawner->Spawn(items[spawned]);
+        if (OccupiedSlots() == before)
+            break;
+        ++spawned;
+    }
+    Save(key, std::vector<ECarryable>(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(spawned)));
+    return spawned;
+}
+
+std::size_t DynamicStack::OccupiedSlots() const
+{
+    std::size_t occupied = 0;
+    for (const auto& slot : itemStack->Slots())
+        occupied += slot->Occupied() ? 1 : 0;
+    return occupied;
 }
 
 void DynamicStack::Save(const std::vector<ECarryable>& items)

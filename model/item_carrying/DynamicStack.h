@@ -31,15 +31,18 @@ public:
     // Raised when the stack finds itself empty.
     Engine::Event<> OnStackCollected;
 
-    // Restores the contents saved under the key.
-    void SpawnFromSave(const std::string& key);
-    // Saves the items under the key, then spawns them in order.
-    void SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items);
+    // Restores the contents saved under the key. False, after reporting it, when a record is saved there that
+    // cannot be read: the stack then holds nothing and the record is left to its owner.
+    bool SpawnFromSave(const std::string& key);
+    // Spawns the items in order until one finds no slot, then saves those spawned under the key. Returns how
+    // many were spawned: the first ones of `items`.
+    std::size_t SpawnFromCarrierInventory(const std::string& key, const std::vector<ECarryable>& items);
 
     void OnCreation() override;
     void OnDestruction() override;
 
 private:
+    std::size_t OccupiedSlots() const;
     void Save(const std::vector<ECarryable>& items);
     void Save(const std::string& key, const std::vector<ECarryable>& items);
     void OnModified();

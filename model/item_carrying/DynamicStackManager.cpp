@@ -2,6 +2,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "helpers/StringExtensionMethods.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "extensions/StringExtensions.h"
@@ -14,6 +15,7 @@
 #include "model/prefab_management/ObjectsFactory.h"
 
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace Model::ItemCarrying {
@@ -81,13 +83,24 @@ void DynamicStackManager::RestoreEntry(std::string_view entry)
     const std::size_t at = entry.find('@');
     if (at == std::string_view::npos) {
         ReportDamagedEntry(entry, "it has no \"@\"");
+        keptEntries.emplace_back(entry);
         return;
     }
     std::int32_t index = 0;
     if (!ParseIndex(entry.substr(0, at), index)) {
         ReportDamagedEntry(entry, "its index is not a whole number");
+        keptEntries.emplace_back(entry);
         return;
     }
+    if (stackDatabase.contains(index) || keptIndices.contains(index)) {
+        ReportDamagedEntry(entry, "its index is listed before");
+        keptEntries.emplace_back(entry);
+        return;
+    }
+    const auto keep = [&] {
+        keptEntries.emplace_back(entry);
+        keptIndices.insert(index);
+    };
     // Pieces after a second "@" carry nothing.
     std::string_view positionText = entry.substr(at + 1);
     positionText = positionText.substr(0, positionText.find('@'));
@@ -96,19 +109,31 @@ void DynamicStackManager::RestoreEntry(std::string_view entry)
         position = Extentions::StringExtensions::ToVector3(positionText);
     } catch (const Engine::GameException& error) {
         ReportDamagedEntry(entry, std::string("its position cannot be read (") + error.what() + ")");
+        keep();
         return;
     }
-    if (stackDatabase.contains(index)) {
-        ReportDamagedEntry(entry, "its index is listed before");
+    // A stack nobody can reach: the manager never writes such a position.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+        ReportDamagedEntry(entry, "its position is not finite");
+        keep();
         return;
     }
-    if (DynamicStack* stack = CreateStack(index, position))
-        stack->SpawnFromSave(ContentsKey(index));
+    DynamicStack* stack = CreateStack(index, position);
+    if (!stack || stack->SpawnFromSave(ContentsKey(index)))
+        return;
+    // Contents that cannot be read stay as they are, and so does the entry naming them. The stack goes without
+    // its serializer, so that finding itself empty it cannot remove the record.
+    stackDatabase.erase(index);
+    stack->OnStackCollected.Clear();
+    stack->serializer = nullptr;
+    GetScene().Destroy(stack->GetNode());
+    keep();
 }
 
 void DynamicStackManager::ReportDamagedEntry(std::string_view entry, const std::string& reason) const
 {
-    Engine::Log::Error("[DynamicStackManager] Entry \"" + std::string(entry) + "\" of the stack list under key \"" +
+    Engine::Log::Error("[DynamicStackManager] Entry \"" + Engine::Abridged(entry) +
+                           "\" of the stack list under key \"" +
                            serializer->Key() + "\" was not restored: " + reason,
                        &GetNode());
 }
@@ -120,20 +145,21 @@ void DynamicStackManager::SpawnStack(Engine::Vec3 coordinates, ItemCarrier* carr
     if (!carrier)
         throw Engine::ArgumentException("[DynamicStackManager] NO CARRIER TO DROP THE STACK OF");
     std::int32_t index = 0;
-    while (stackDatabase.contains(index))
+    while (stackDatabase.contains(index) || keptIndices.contains(index))
         ++index;
     const float height = dynamicStackPrefab.Root().Position().y;
     DynamicStack* stack = CreateStack(index, {coordinates.x, height, coordinates.z});
     if (!stack)
         return;
 
+    // Top-most first, as many as the stack's slots take; the carrier keeps the rest rather than losing them.
     ItemStack& carried = carrier->Stack();
     std::vector<ECarryable> items;
-    for (const auto& slot : carried.Slots())
-        if (slot->Occupied())
-            items.push_back(slot->Item()->ItemType());
-    stack->SpawnFromCarrierInventory(ContentsKey(index), items);
-    carried.Empty();
+    for (auto slot = carried.Slots().rbegin(); slot != carried.Slots().rend(); ++slot)
+        if ((*slot)->Occupied())
+            items.push_back((*slot)->Item()->ItemType());
+    const std::size_t dropped = stack->SpawnFromCarrierInventory(ContentsKey(index), items);
+    carried.EmptyTop(static_cast<std::int32_t>(dropped));
     Save();
 }
 
@@ -181,6 +207,11 @@ void DynamicStackManager::Save()
             record += '|';
         record += std::to_string(index) + "@" +
                   Extentions::Vector3Extensions::ToSerializedString(stack->GetNode().Position());
+    }
+    for (const std::string& kept : keptEntries) {
+        if (!record.empty())
+            record += '|';
+        record += kept;
     }
     serializer->SetStateGeneric<std::string>(record);
 }

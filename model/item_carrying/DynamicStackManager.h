@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ObjectsFactory;
 
@@ -55,6 +57,11 @@ private:
 
     // In index order, so the list record is written the same way every time.
     std::map<std::int32_t, Engine::Ref<DynamicStack>> stackDatabase;
+    // List entries that could not be restored (damaged, or naming contents that cannot be read), as they were
+    // read: every list the manager writes keeps them, and a drop never takes their indices, so that what could not
+    // be read stays in the save for the player instead of being lost at the next drop or collection.
+    std::vector<std::string> keptEntries;
+    std::set<std::int32_t> keptIndices;
 };
 
 } // namespace Model::ItemCarrying

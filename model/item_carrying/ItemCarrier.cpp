@@ -1,5 +1,8 @@
 #include "model/item_carrying/ItemCarrier.h"
 
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemSlot.h"
 #include "model/item_carrying/ItemStack.h"
@@ -28,8 +31,17 @@ void ItemCarrier::OnCreation()
     stack->OnEmpty.Add<&ItemCarrier::OnStackEmpty>(this);
 }
 
+// A stack without slots (scene data refuses one; code may still make one) carries nothing: the carrier
+// reports it and follows no slot.
 void ItemCarrier::OnStart()
 {
+    if (stack->Slots().empty()) {
+        Engine::Log::Error("[ItemCarrier] The stack of " + GetNode().Name() +
+                               " has no slots: give its ItemStack at least one slot",
+                           this);
+        onInitialized.Raise();
+        return;
+    }
     bottomSlot = stack->Slots().front();
     bottomSlot->OnItemAccepted().Add<&ItemCarrier::OnBottomSlotAccepted>(this);
     bottomSlot->OnItemFreed().Add<&ItemCarrier::OnBottomSlotFreed>(this);

@@ -35,11 +35,17 @@ void RegisterItemCarryingComponents()
         .Operation("AddTargetItemType", &CarryableItemSlot::AddTargetItemType)
         .Operation("RemoveTargetItemType", &CarryableItemSlot::RemoveTargetItemType)
         .Operation("RestoreTargetItemTypes", &CarryableItemSlot::RestoreTargetItemTypes);
-    registry.Register<ItemStack>().Field("slots", &ItemStack::slots);
+    registry.Register<ItemStack>().Field("slots", &ItemStack::slots).Check("slots", [](const ItemStack& stack) {
+        return stack.slots.empty() ? std::string("expected at least one slot: a stack without slots carries nothing")
+                                   : std::string();
+    });
     registry.Register<ItemCarrier>()
         .Field("stack", &ItemCarrier::stack)
         .Field("onInitialized", &ItemCarrier::onInitialized)
-        .Field("carrierType", &ItemCarrier::carrierType);
+        .Field("carrierType", &ItemCarrier::carrierType)
+        .Check("stack", [](const ItemCarrier& carrier) {
+            return carrier.stack ? std::string() : std::string("expected the path of the node whose ItemStack it fills");
+        });
     registry.Register<CarryableDetector>()
         .Field("carrier", &CarryableDetector::carrier)
         .Field("unloadingToDumpsAllowed", &CarryableDetector::unloadingToDumpsAllowed)

@@ -84,8 +84,9 @@ bool ItemStack::GrabItem(CarryableItem& item)
 {
     if (!NotFull())
         throw Engine::InvalidOperationException("[ItemStack] CANNOT CARRY ANYMORE");
+    // The slot is asked before the item leaves its place: a refusal after the free left the item in none.
     CarryableItemSlot* slot = nullptr;
-    if (!TryFindSuitableSlot(item, slot))
+    if (!TryFindSuitableSlot(item, slot) || !slot->CanAccept(item))
         return false;
     TransferItem(item, slot);
     ++stackTop;
@@ -139,6 +140,28 @@ void ItemStack::Empty()
     }
     stackTop = 0;
     OnEmpty.Raise();
+    OnModified.Raise();
+}
+
+void ItemStack::EmptyTop(std::int32_t count)
+{
+    std::int32_t held = 0;
+    for (std::int32_t i = 0; i < stackTop; ++i)
+        held += SlotAt(i).Occupied() ? 1 : 0;
+    if (count >= held) {
+        Empty();
+        return;
+    }
+    for (std::int32_t i = stackTop - 1; i >= 0 && count > 0; --i) {
+        CarryableItemSlot& slot = SlotAt(i);
+        CarryableItem* item = slot.Item();
+        if (!item)
+            continue;
+        slot.FreeItem(*item);
+        ReturnToPool(*item);
+        --count;
+    }
+    CompressStackTop();
     OnModified.Raise();
 }
 

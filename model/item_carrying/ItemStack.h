@@ -33,7 +33,7 @@ public:
     void OnSlotInitialized();
 
     bool CanGrabItem(CarryableItem& item);
-    // Callers check CanGrabItem first: the slot's acceptance is not tested before the item is freed.
+    // False, with everything left as it was, when the next free slot does not take the item.
     bool GrabItem(CarryableItem& item);
     // Hands every item the place accepts over to it, top-most first, numbering their DelayIndex from 0.
     void GiveAllItems(ISlot& recepient);
@@ -42,6 +42,9 @@ public:
     // Frees every item of the run, top-most first, and returns each to its pool; raises OnEmpty, then
     // OnModified, also when there was nothing to empty.
     void Empty();
+    // Frees the top-most `count` items of the run and returns each to its pool; the items below keep their
+    // slots. With every item of the run it is Empty(); otherwise it raises OnModified only.
+    void EmptyTop(std::int32_t count);
 
     Engine::Event<> OnInitialized;
     Engine::Event<> OnModified;

@@ -48,11 +48,8 @@ void StackSpawner::Unsubscribe()
                 slot->OnInitializied().Remove<&StackSpawner::OnRecipientInitialized>(this);
 }
 
-// One at a time, so every free recipient that takes the type gets one item, in recipient order.
-void StackSpawner::SpawnAll()
-{
-    while (spawner->CanSpawn(1))
-        spawner->Spawn(1);
-}
+// One pass in recipient order, so every free recipient that takes the type gets one item. Filling until no
+// recipient is free never ended for a recipient that passes each item straight on.
+void StackSpawner::SpawnAll() { spawner->Spawn(0); }
 
 } // namespace Model::ItemCarrying

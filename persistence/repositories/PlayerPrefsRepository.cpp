@@ -61,21 +61,31 @@ bool PlayerPrefsRepository::TryGet(const std::string& key, RepositoryDAO& value)
     return true;
 }
 
-// A missing value entry (after Remove) reads as the store's default for the kind.
+// A missing value entry (after Remove) reads as the store's default for the kind. A value entry the store cannot
+// read as the kind (another kind, an int beyond 32 bits, a float that is not finite) is not read as the default:
+// the caller would take the default for what was saved.
 RepositoryDAO PlayerPrefsRepository::Read(const std::string& key, const std::string& typeName) const
 {
     const TypeDescriptor& intType = TypeDescriptor::Of<std::int32_t>();
     const TypeDescriptor& floatType = TypeDescriptor::Of<float>();
     const TypeDescriptor& textType = TypeDescriptor::Of<std::string>();
     const TypeDescriptor& boolType = TypeDescriptor::Of<bool>();
+    using EKind = Engine::IPreferenceStore::EKind;
+    // The store reads first, so that it reports what the entry holds, naming its file.
+    const auto checked = [&](auto value, EKind kind, const TypeDescriptor& type) {
+        if (store.HasKey(key) && !store.Holds(key, kind))
+            throw Engine::InvalidOperationException("[PlayerPrefsRepository] THE VALUE FOR KEY \"" + key +
+                                                    "\" CANNOT BE READ AS " + type.FullName());
+        return RepositoryDAO{&type, Engine::Value(value)};
+    };
     if (typeName == intType.FullName())
-        return {&intType, Engine::Value(std::int32_t{store.GetInt(key)})};
+        return checked(std::int32_t{store.GetInt(key)}, EKind::Int, intType);
     if (typeName == floatType.FullName())
-        return {&floatType, Engine::Value(store.GetFloat(key))};
+        return checked(store.GetFloat(key), EKind::Float, floatType);
     if (typeName == textType.FullName())
-        return {&textType, Engine::Value(store.GetString(key))};
+        return checked(store.GetString(key), EKind::Text, textType);
     if (typeName == boolType.FullName())
-        return {&boolType, Engine::Value(store.GetInt(key) == 1)};
+        return checked(store.GetInt(key) == 1, EKind::Int, boolType);
     throw Engine::InvalidOperationException("[PlayerPrefsRepository] INVALID DATA TYPE FOR KEY \"" + key + "\"");
 }
 

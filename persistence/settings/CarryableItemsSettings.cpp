@@ -3,6 +3,8 @@
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/scene_data/SceneLoadContext.h"
 #include "engine/scene_data/TemplateLibrary.h"
+#include "engine/scene/Node.h"
+#include "model/item_carrying/CarryableItem.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -54,9 +56,30 @@ CarryableItemsSettings::LoadResult CarryableItemsSettings::Load(const nlohmann::
         pair.Prefab = templates.Get(row["Prefab"].get<std::string>(), templateErrors);
         for (const auto& message : templateErrors)
             error(where + "/Prefab", "in the template: " + message);
-        if (templateErrors.empty())
-            result.settings.Data.push_back(std::move(pair));
+        if (!templateErrors.empty())
+            continue;
+        // A pool that hands out items of another type, or none, would restore every saved slot and dropped stack
+        // empty, and the emptied entries would be written back over the player's save.
+        const auto* item = pair.Prefab.Root().GetComponent<Model::ItemCarrying::CarryableItem>();
+        if (!item) {
+            error(where + "/Prefab", "the template's root has no CarryableItem; give it one of type " +
+                                         Engine::EnumName(pair.Key));
+            continue;
+        }
+        if (item->ItemType() != pair.Key) {
+            error(where + "/Prefab", "the template's root is an item of type " + Engine::EnumName(item->ItemType()) +
+                                         ", not " + Engine::EnumName(pair.Key) + "; point the row at a template of " +
+                                         Engine::EnumName(pair.Key));
+            continue;
+        }
+        result.settings.Data.push_back(std::move(pair));
     }
+    for (const auto& [type, name] : Engine::EnumTraits<ECarryable>::Values)
+        if (std::none_of(rows.begin(), rows.end(), [&, type = type](const nlohmann::json& row) {
+                return row.is_object() && row.contains("Key") && row["Key"].is_string() &&
+                       Engine::ParseEnum<ECarryable>(row["Key"].get<std::string>()) == type;
+            }))
+            error("/Data", "item type " + std::string(name) + " has no row; give every item type a template");
     if (!result.Ok())
         result.settings.Data.clear();
     return result;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "model/item_carrying/CarryableItemDump.h"
 #include "support/TempFolder.h"
 
 #include <SQLiteCpp/Database.h>
@@ -78,6 +79,7 @@ TEST_F(GameTest, ASaveThatCannotBeUsedIsKeptAndTheGameStillStarts)
         ASSERT_TRUE(made) << made.error;
         for (int i = 0; i < 100; ++i)
             made.store->SetString("morgue_" + std::to_string(i), std::string(60, 'x'));
+        made.store->Commit();
     }
     valid = ReadBytes(folder.File("valid.db"));
     const std::string withoutSaving = "Playing without saving: progress of this run will not be kept.";
@@ -146,6 +148,85 @@ TEST_F(GameTest, ASaveThatCannotBeUsedIsKeptAndTheGameStillStarts)
     }
 }
 
+// A count that cannot be right is reported and the grave keeps the count of the scene: never cut to 32 bits, never
+// negative (a grave that takes without end), never the default 0 (a grave closed for good). The entry stays.
+TEST_F(GameTest, AGraveCountThatCannotBeRightKeepsTheScenesCount)
+{
+    struct Case {
+        const char* name;
+        const char* rows;
+        std::string error;
+    };
+    const std::string file = save.string();
+    const Case cases[] = {
+        {"beyond 32 bits", "('grave_0', 0, 4294967303), ('grave_0_DataType', 2, 'System.Int32')",
+         "[CarryableItemDump] The saved count under key \"grave_0\" cannot be read: [PlayerPrefsRepository] THE VALUE "
+         "FOR KEY \"grave_0\" CANNOT BE READ AS System.Int32; the dump starts from 8"},
+        {"negative", "('grave_0', 0, -5), ('grave_0_DataType', 2, 'System.Int32')",
+         "[CarryableItemDump] The saved count under key \"grave_0\" is -5, below 0; the dump starts from 8"},
+        {"no type entry", "('grave_0', 0, 3)",
+         "[CarryableItemDump] The saved count under key \"grave_0\" cannot be read: [PersistentStateSerializer] THE "
+         "VALUE FOR KEY \"grave_0\" HAS NO TYPE ENTRY; the dump starts from 8"},
+        {"text", "('grave_0', 2, '3'), ('grave_0_DataType', 2, 'System.Int32')",
+         "[CarryableItemDump] The saved count under key \"grave_0\" cannot be read: [PlayerPrefsRepository] THE VALUE "
+         "FOR KEY \"grave_0\" CANNOT BE READ AS System.Int32; the dump starts from 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(save);
+        WriteSave(c.rows);
+        const std::optional<std::string> before = Entry("grave_0");
+        log.Clear();
+        {
+            App::Game game(Options());
+            std::string error;
+            ASSERT_TRUE(game.Start(error)) << error;
+            game.Step(1.0f / 60.0f);
+            game.Commit();
+            auto* grave = game.GetScene().Find("Grave0")->GetComponent<Model::ItemCarrying::CarryableItemDump>();
+            EXPECT_EQ(grave->AmountCanAccept(), 8);
+            const auto errors = log.Errors();
+            EXPECT_NE(std::find(errors.begin(), errors.end(), c.error), errors.end()) << testing::PrintToString(errors);
+        }
+        EXPECT_EQ(Entry("grave_0"), before) << "the entry stays as it was";
+    }
+}
+
+// Settings that cannot give the corpse its template stop the start before the save is opened: restoring through
+// them would empty every slot and dropped stack and write the emptied world over the player's save.
+TEST_F(GameTest, BrokenItemSettingsStopTheStartBeforeTheSaveIsTouched)
+{
+    const fs::path assets = folder.Path() / "assets";
+    fs::copy(GK_ASSETS_DIR, assets, fs::copy_options::recursive);
+    WriteSave("('dropped_stacks', 2, '0@(2.00000000, 0.00000000, 3.00000000)'),"
+              "('dropped_stacks_DataType', 2, 'System.String'),"
+              "('stack_0', 2, 'Corpse,Corpse'), ('stack_0_DataType', 2, 'System.String')");
+    const std::string before = ReadBytes(save);
+    struct Case {
+        const char* name;
+        const char* items;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"an empty list", R"({"Data": []})",
+         "items.json: /Data: item type Corpse has no row; give every item type a template"},
+        {"the corpse pointing at another template", R"({"Data": [{"Key": "Corpse", "Prefab": "templates/bullet.json"}]})",
+         "items.json: /Data/0/Prefab: the template's root has no CarryableItem; give it one of type Corpse"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(assets / "settings/items.json", c.items);
+        App::GameOptions options = Options();
+        options.assetsPath = assets.string();
+        App::Game game(options);
+        std::string error;
+        EXPECT_FALSE(game.Start(error));
+        EXPECT_EQ(error, c.error + "\nThe save was not opened; fix the item settings and start again.");
+        EXPECT_EQ(ReadBytes(save), before);
+        EXPECT_FALSE(fs::exists(save.string() + "-wal"));
+    }
+}
+
 // Each damaged entry is named with its key, the file once after them; everything else is restored, the damaged
 // entries stay in the file for the player, and the game plays on.
 TEST_F(GameTest, DamagedEntriesAreReportedByKeyAndFileAndTheRestIsRestored)
@@ -184,8 +265,10 @@ TEST_F(GameTest, DamagedEntriesAreReportedByKeyAndFileAndTheRestIsRestored)
                 "\" holds a text where an int is expected; it reads as 0",
             "[SqlitePreferenceStore] The entry \"grave_2\" in the save file \"" + file +
                 "\" holds an int where a text is expected; it reads as \"\"",
-            "[CarryableItemDump] The saved count under key \"grave_2\" cannot be read: Specified cast is not valid: "
-            "System.String to System.Int32; the dump starts from 8",
+            "[CarryableItemDump] The saved count under key \"grave_1\" cannot be read: [PlayerPrefsRepository] THE "
+            "VALUE FOR KEY \"grave_1\" CANNOT BE READ AS System.Int32; the dump starts from 10",
+            "[CarryableItemDump] The saved count under key \"grave_2\" cannot be read: [PlayerPrefsRepository] THE "
+            "VALUE FOR KEY \"grave_2\" CANNOT BE READ AS System.String; the dump starts from 8",
             "[Game] The save file \"" + file +
                 "\" holds entries that could not be restored as saved (each is named above). The file is kept; play "
                 "goes on."));
@@ -226,7 +309,7 @@ TEST_F(GameTest, ALevelOrAssetsFolderThatCannotBeUsedStopsTheStartWithTheFileNam
                               "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
                               "literal"},
         {notNodes, GK_ASSETS_DIR, notNodes.string() + ": /: expected \"nodes\": an array of nodes"},
-        {unknownType, GK_ASSETS_DIR, unknownType.string() + ": /nodes/0/components/0/type: unknown component type \"Nope\""},
+        {unknownType, GK_ASSETS_DIR, unknownType.string() + ": /nodes/0 (A)/components/0/type: unknown component type \"Nope\""},
         {{}, folder.File("nowhere").string(),
          folder.File("nowhere").string() + ": the assets folder is missing (set --assets or GRAVEKEEPER_ASSETS)"},
     };

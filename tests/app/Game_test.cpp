@@ -7,7 +7,11 @@
 #include "engine/ui/Joystick.h"
 #include "gameplay/GameComponents.h"
 #include "gameplay/Movement.h"
+#include "gameplay/PlayerDamage.h"
+#include "gameplay/level/Shift.h"
+#include "engine/ui/Slider.h"
 #include "gameplay/GraveListener.h"
+#include "gameplay/PlayerDamage.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -19,6 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -109,6 +115,17 @@ TEST_F(GameLevel, RackCorpsesFlyFromTheSpawnerIntoTheirSlotsAndArePlaced)
         EXPECT_LT(Distance(item.Position(), NodeAt(path).Position()), 1e-4f) << path;
         EXPECT_EQ(item.LocalScale(), Vec3(1)) << path;
     }
+}
+
+// The summary counted the health bar's changes, and a bar at zero raises none: it stopped at twenty.
+TEST_F(GameLevel, EveryHitIsCountedAfterTheHealthBarIsEmpty)
+{
+    Step();
+    auto& damage = Get<Gameplay::PlayerDamage>("Player");
+    for (int hit = 0; hit < 100; ++hit)
+        damage.ReceiveDamage();
+    Step();
+    EXPECT_EQ(game->Stats().hitsTaken, 100u);
 }
 
 TEST_F(GameLevel, TheJoystickWalksTheGravekeeperToARackWhoseCorpsesFlyOntoTheColumn)
@@ -285,6 +302,7 @@ TEST_F(GameLevel, AZombieFallsToTheRiflemansBulletsAndLeavesACorpseToCarry)
 
 // The fences stand 15 m from the middle, 0.3 m thick: a gravekeeper who walks into one for ten seconds, at a low
 // or a high frame rate, ends against it and inside the yard; walking aslant he slides along it into the corner.
+// The wagon that follows him stops at the fence with all of its bed.
 struct FenceCase {
     const char* name;
     Engine::Vec2 stick;
@@ -319,6 +337,11 @@ TEST_P(GameYard, AGravekeeperWalkingIntoAFenceForTenSecondsStaysInsideTheYard)
     if (c.stick.y != 0) {
         EXPECT_NEAR(std::abs(at.z), inside, 0.01f);
     }
+    // The wagon trailing him keeps its whole bed inside too.
+    const Vec3 wagon = NodeAt("Wagon").Position();
+    const float wagonInside = 15 - 0.15f - 1.2f; // its bed is 2.4 m long
+    EXPECT_LE(std::abs(wagon.x), wagonInside) << wagon.x;
+    EXPECT_LE(std::abs(wagon.z), wagonInside) << wagon.z;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,6 +353,134 @@ INSTANTIATE_TEST_SUITE_P(
                     FenceCase{"aslant_into_the_south_east_corner_at_30", {0.5f, -1}, 30},
                     FenceCase{"aslant_into_the_north_west_corner_at_240", {-1, 0.5f}, 240}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameLevel, AColumnDroppedAgainstAFenceLandsInsideTheYard)
+{
+    TakeRack(kByWestRack);
+    ASSERT_EQ(Carried("Player"), 6);
+    // Facing north by the west fence, the usual spot (left and behind) lies beyond the fence.
+    Engine::Node& player = NodeAt("Player");
+    player.SetRotation(Engine::Quat(1, 0, 0, 0));
+    player.SetPosition({-14.4f, 0, 3});
+    game->DropStack();
+    ASSERT_EQ(DroppedStacks().Stacks().size(), 1u);
+    const Vec3 at = DroppedStacks().Stacks().begin()->second->GetNode().Position();
+    EXPECT_NEAR(at.x, -14.4f + 2.4f, 1e-3f);
+    EXPECT_NEAR(at.z, 2, 1e-3f);
+}
+
+// A shift on the real level and save: burying scores, the health bar running out ends it, and only Restart
+// begins the next one. Each test plays the same start: a rack's six corpses buried, then twenty hits.
+class GameShift : public GameFixture {
+protected:
+    void SetUp() override { StartCalm(); }
+    void StartCalm()
+    {
+        StartGame();
+        CalmTheWoods();
+    }
+    Gameplay::Shift& Rules()
+    {
+        Gameplay::Shift* rules = game->GetShift();
+        if (!rules)
+            throw std::runtime_error("the level has no shift");
+        return *rules;
+    }
+    void BuryARack()
+    {
+        Run(0.5f);
+        Stand(kByWestRack);
+        Stand(kInGrave0);
+        Run(3);
+    }
+    void HitUntilTheBarRunsOut()
+    {
+        for (int hit = 0; hit < 20; ++hit)
+            Get<Gameplay::PlayerDamage>("Player").ReceiveDamage();
+    }
+};
+
+TEST_F(GameShift, BuryingScoresAndTheBarRunningOutEndsTheShiftWithTheBestScore)
+{
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    BuryARack();
+    EXPECT_EQ(Rules().Score(), 60);
+    HitUntilTheBarRunsOut();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_TRUE(Rules().NewBest());
+    // The world stays as it was until the player asks for another shift.
+    Run(1);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 2);
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+}
+
+TEST_F(GameShift, RestartGivesAFreshLevelOnAFreshSaveAndKeepsTheBestScore)
+{
+    BuryARack();
+    HitUntilTheBarRunsOut();
+    NodeAt("Player").SetPosition({5, 0, 5});
+    std::string error;
+    ASSERT_TRUE(game->Restart(error)) << error;
+    CalmTheWoods();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    EXPECT_EQ(Rules().Score(), 0);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Get<Engine::Slider>("UI/Health").Value(), 1);
+    EXPECT_EQ(NodeAt("Player").Position(), Vec3(0));
+    EXPECT_EQ(game->Stats().itemsDelivered, 0u);
+    // The next start finds the fresh save: nothing of the first shift's world comes back.
+    StartCalm();
+    Step();
+    EXPECT_EQ(game->Stats().restoredDumps, 0u);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Rules().Score(), 0);
+}
+
+// Nothing is written at exit: a game killed on its end screen, or right after a restart, loses nothing. Each game
+// is killed in a child process; the parent holds no game open meanwhile, so that no connection to the save is
+// shared across the fork.
+TEST_F(GameShift, AGameKilledAtTheEndOrAfterARestartComesBackAsItWas)
+{
+    game.reset();
+    EXPECT_EXIT(
+        {
+            StartCalm();
+            BuryARack();
+            HitUntilTheBarRunsOut();
+            game->Commit(); // as the run loop does after the frame the hits came in
+            std::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    StartCalm();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Overrun);
+    EXPECT_EQ(Rules().Score(), 60);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 2);
+    EXPECT_NEAR(Get<Engine::Slider>("UI/Health").Value(), 0, 1e-4f);
+
+    game.reset();
+    EXPECT_EXIT(
+        {
+            StartCalm();
+            std::string error;
+            if (game->Restart(error))
+                std::raise(SIGKILL);
+            std::exit(1);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    StartCalm();
+    Step();
+    EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
+    EXPECT_EQ(Rules().Score(), 0);
+    EXPECT_EQ(Rules().Best(), 60);
+    EXPECT_EQ(Get<CarryableItemDump>("Grave0").AmountCanAccept(), 8);
+    EXPECT_EQ(Get<Engine::Slider>("UI/Health").Value(), 1);
+}
 
 // Restarts use a real SQLite file: the first game is destroyed before the next opens it.
 class GameRestart : public GameFixture {
@@ -471,6 +622,13 @@ protected:
         throw std::runtime_error("no " + type + " on " + node);
     }
 
+    // A JSON pointer below a top node as messages give it: the node's index followed by its name.
+    static std::string AsReported(const std::string& pointer, const std::string& node)
+    {
+        const std::size_t end = pointer.find('/', std::string_view("/nodes/").size());
+        return pointer.substr(0, end) + " (" + node + ")" + pointer.substr(end);
+    }
+
     fs::path Write(const nlohmann::json& document, const std::string& name = "graveyard.json")
     {
         fs::path path = folder.File(name);
@@ -540,7 +698,8 @@ TEST_F(GameAssets, ABrokenCopyOfTheLevelNamesTheFileThePathAndWhatWasExpected)
         }
         level[nlohmann::json::json_pointer(pointer)] = nlohmann::json::parse(broken.value);
         const fs::path file = Write(level);
-        EXPECT_THAT(loader.CheckFile(file), ElementsAre(file.string() + ": " + reported + ": " + broken.expected));
+        EXPECT_THAT(loader.CheckFile(file),
+                    ElementsAre(file.string() + ": " + AsReported(reported, broken.node) + ": " + broken.expected));
     }
 }
 
@@ -557,7 +716,7 @@ TEST_F(GameAssets, TheGameRefusesToStartOnABrokenLevelAndSaysWhy)
         fs::path level;
         std::string error;
     } cases[] = {
-        {renamed, renamed.string() + ": " + pointer + R"(: no node "UI/Joystik" in this file)"},
+        {renamed, renamed.string() + ": " + AsReported(pointer, "Player") + R"(: no node "UI/Joystik" in this file)"},
         {malformed, malformed.string() + ": malformed JSON: [json.exception.parse_error.101] parse error at line 2, "
                                          "column 14: syntax error while parsing object key - unexpected '}'; "
                                          "expected string literal"},

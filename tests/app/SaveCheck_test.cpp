@@ -80,6 +80,8 @@ TEST_F(SaveCheckTest, EveryEntryTheLevelCannotRestoreIsAProblemNamingItsKey)
                   "slot \"morgue_west_1\" cannot be read: [PlayerPrefsRepository] INVALID DATA TYPE FOR KEY "
                   "\"morgue_west_1\"",
                   "dump \"grave_0\" holds the count 9, outside 0 to 8",
+                  "dump \"grave_1\" cannot be read: [PlayerPrefsRepository] THE VALUE FOR KEY \"grave_1\" CANNOT BE "
+                  "READ AS System.Int32",
                   "stack list \"dropped_stacks\" has the entry \"7\", not index@position",
                   "stack list \"dropped_stacks\" has the entry \"x@(1, 0, 1)\", not index@position",
                   "stack list \"dropped_stacks\": the position of entry \"1@(1, 2)\" cannot be read: Index was outside "
@@ -89,7 +91,7 @@ TEST_F(SaveCheckTest, EveryEntryTheLevelCannotRestoreIsAProblemNamingItsKey)
                   "[SqlitePreferenceStore] The entry \"grave_1\" in the save file \"" + file +
                       "\" holds a text where an int is expected; it reads as 0",
               }));
-    EXPECT_EQ(report.dumpCounts, (App::SaveCheck::Counts{{"grave_0", 9}, {"grave_1", 0}}));
+    EXPECT_EQ(report.dumpCounts, (App::SaveCheck::Counts{{"grave_0", 9}}));
 }
 
 // Graves are dug afresh after they fill: a count may go from 0 back up to the grave's capacity, nothing else.

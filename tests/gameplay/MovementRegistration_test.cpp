@@ -6,6 +6,7 @@
 #include "engine/ui/IJoystick.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace MovementRegistrationTests {
 

@@ -25,6 +25,11 @@ public:
     {
         return Read<std::string>(key, std::string(defaultValue));
     }
+    bool Holds(std::string_view key, EKind kind) const override
+    {
+        auto found = entries.find(std::string(key));
+        return found != entries.end() && found->second.index() == static_cast<std::size_t>(kind);
+    }
     void SetInt(std::string_view key, int value) override { entries[std::string(key)] = value; }
     void SetFloat(std::string_view key, float value) override { entries[std::string(key)] = value; }
     void SetString(std::string_view key, std::string_view value) override

@@ -12,6 +12,7 @@
 #include "view_model/ViewModelRegistration.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 TEST(AnimatedViewRegistration, AnItemPresentedFromSceneDataFliesWithItsDesignedSettings)
 {

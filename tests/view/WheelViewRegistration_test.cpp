@@ -4,6 +4,7 @@
 #include "engine/scene_data/SceneLoader.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 TEST(WheelViewRegistration, AWheelBuiltFromSceneDataRollsAboutItsNamedAxis)
 {

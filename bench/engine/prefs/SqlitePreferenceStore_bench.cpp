@@ -105,6 +105,8 @@ public:
     BareUpsert(const BareUpsert&) = delete;
     BareUpsert& operator=(const BareUpsert&) = delete;
 
+    void Exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
     void Write(const std::string& key, int value)
     {
         sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -119,6 +121,7 @@ private:
     sqlite3_stmt* upsert = nullptr;
 };
 
+// The store as the game used it before frames were committed whole: every write its own commit.
 void SqlitePreferenceStoreSetInt(benchmark::State& state)
 {
     const fs::path folder = FreshFolder("store");
@@ -130,11 +133,116 @@ void SqlitePreferenceStoreSetInt(benchmark::State& state)
         }
         Engine::SqlitePreferenceStore& store = *opened.store;
         const std::vector<std::string> keys = SlotKeys();
-        TimeEachWrite(state, [&](int i) { store.SetInt(keys[i % keys.size()], i); });
+        TimeEachWrite(state, [&](int i) {
+            store.SetInt(keys[i % keys.size()], i);
+            store.Commit();
+        });
     }
     fs::remove_all(folder);
 }
 BENCHMARK(SqlitePreferenceStoreSetInt)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The changes of one game action, as a drop makes them: eight slot entries go, a contents record and the list
+// record are written.
+constexpr int kChangesPerFrame = 10;
+
+void WriteFrame(Engine::SqlitePreferenceStore& store, const std::vector<std::string>& keys, int frame, bool commitEach)
+{
+    for (int change = 0; change < kChangesPerFrame; ++change) {
+        const std::string& key = keys[(frame * kChangesPerFrame + change) % keys.size()];
+        if (change < 8 && frame % 2 == 1)
+            store.DeleteKey(key);
+        else if (change < 8)
+            store.SetString(key, "Corpse");
+        else
+            store.SetString(key, frame % 2 == 0 ? "0@(1.50000000, 0.00000000, -4.25000000)" : "Corpse,Corpse,Corpse");
+        if (commitEach)
+            store.Commit();
+    }
+    if (!commitEach)
+        store.Commit();
+}
+
+// A frame's changes committed together, as the game commits them, against the same changes each committed on its
+// own, frame by frame in turns into two files, so that both meet the same machine at the same moment. Each frame
+// is timed whole (its writes and its commits): that is what the game's thread spends on saving in that frame.
+void SqlitePreferenceStoreCommitPerFrameAgainstPerWrite(benchmark::State& state)
+{
+    const fs::path folder = FreshFolder("frames");
+    {
+        auto framed = Engine::SqlitePreferenceStore::Open(folder / "frame.db");
+        auto each = Engine::SqlitePreferenceStore::Open(folder / "write.db");
+        if (!framed || !each) {
+            state.SkipWithError((framed.error + each.error).c_str());
+            return;
+        }
+        // The control: the same number of upserts in one bare transaction per frame, never checkpointed, for what
+        // the machine alone adds to the slowest frames.
+        BareUpsert control(folder / "control.db", BareUpsert::Never);
+        const std::vector<std::string> keys = SlotKeys();
+        std::vector<double> frameMicros(kWrites);
+        std::vector<double> writeMicros(kWrites);
+        std::vector<double> controlMicros(kWrites);
+        std::uint64_t allocations = 0;
+        for (auto _ : state) {
+            for (int frame = 0; frame < kWrites; ++frame) {
+                const std::uint64_t before = Bench::Allocations();
+                auto start = std::chrono::steady_clock::now();
+                WriteFrame(*framed.store, keys, frame, false);
+                auto end = std::chrono::steady_clock::now();
+                if (frame >= 64) // once every key has an entry of its own
+                    allocations += Bench::Allocations() - before;
+                frameMicros[frame] = std::chrono::duration<double, std::micro>(end - start).count();
+                start = std::chrono::steady_clock::now();
+                WriteFrame(*each.store, keys, frame, true);
+                end = std::chrono::steady_clock::now();
+                writeMicros[frame] = std::chrono::duration<double, std::micro>(end - start).count();
+                start = std::chrono::steady_clock::now();
+                control.Exec("BEGIN");
+                for (int change = 0; change < kChangesPerFrame; ++change)
+                    control.Write(keys[(frame * kChangesPerFrame + change) % keys.size()], frame);
+                control.Exec("COMMIT");
+                end = std::chrono::steady_clock::now();
+                controlMicros[frame] = std::chrono::duration<double, std::micro>(end - start).count();
+            }
+        }
+        Report(state, "frame_", frameMicros);
+        Report(state, "perwrite_", writeMicros);
+        Report(state, "nocheckpoint_", controlMicros);
+        state.counters["median_ratio"] = state.counters["perwrite_median_us"] / state.counters["frame_median_us"];
+        state.counters["allocs/frame"] = static_cast<double>(allocations) / (kWrites - 64);
+        state.counters["commits"] = static_cast<double>(framed.store->Commits());
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(SqlitePreferenceStoreCommitPerFrameAgainstPerWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Opening a save and committing its first frame, as every start of the game does: the first commit starts the
+// log afresh.
+void SqlitePreferenceStoreOpenAndFirstCommit(benchmark::State& state)
+{
+    const fs::path folder = FreshFolder("first");
+    const std::vector<std::string> keys = SlotKeys();
+    std::vector<double> openMicros;
+    std::vector<double> commitMicros;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto opened = Engine::SqlitePreferenceStore::Open(folder / "save.db");
+        const auto open = std::chrono::steady_clock::now();
+        if (!opened) {
+            state.SkipWithError(opened.error.c_str());
+            return;
+        }
+        WriteFrame(*opened.store, keys, static_cast<int>(openMicros.size()), false);
+        const auto committed = std::chrono::steady_clock::now();
+        openMicros.push_back(std::chrono::duration<double, std::micro>(open - start).count());
+        commitMicros.push_back(std::chrono::duration<double, std::micro>(committed - open).count());
+    }
+    Report(state, "open_", openMicros);
+    Report(state, "first_commit_", commitMicros);
+    fs::remove_all(folder);
+}
+BENCHMARK(SqlitePreferenceStoreOpenAndFirstCommit)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BareSqliteUpsert(benchmark::State& state)
 {
@@ -148,7 +256,7 @@ void BareSqliteUpsert(benchmark::State& state)
 }
 BENCHMARK(BareSqliteUpsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The store and the bare upsert write by turns, each into a file of its own, so that both meet the same
+// The store committing every write and the bare upsert write by turns, each into a file of its own, so that both meet the same
 // machine at the same moment and their ratio does not depend on what else was running. A third writer that
 // never checkpoints takes turns too, as the control for the slowest writes.
 void SqlitePreferenceStoreSetIntAgainstBareUpsert(benchmark::State& state)
@@ -164,7 +272,10 @@ void SqlitePreferenceStoreSetIntAgainstBareUpsert(benchmark::State& state)
         BareUpsert bare(folder / "bare.db");
         BareUpsert control(folder / "control.db", BareUpsert::Never);
         const std::vector<std::string> keys = SlotKeys();
-        auto storeWrite = [&](int i) { store.SetInt(keys[i % keys.size()], i); };
+        auto storeWrite = [&](int i) {
+            store.SetInt(keys[i % keys.size()], i);
+            store.Commit();
+        };
         auto bareWrite = [&](int i) { bare.Write(keys[i % keys.size()], i); };
         auto controlWrite = [&](int i) { control.Write(keys[i % keys.size()], i); };
         std::vector<double> storeMicros(kWrites);

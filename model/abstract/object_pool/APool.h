@@ -22,10 +22,20 @@ bool IsAlive(const T&)
 {
     return true;
 }
+// An instance on a node queued for destruction (its own or an ancestor's) dies at the end of the frame: handed
+// out now, it would die in use.
 template <class T>
 bool IsAlive(const Engine::Ref<T>& instance)
 {
-    return static_cast<bool>(instance);
+    T* alive = instance.Get();
+    if (!alive)
+        return false;
+    if constexpr (requires { alive->GetNode().DestroyQueued(); }) {
+        for (const auto* node = &alive->GetNode(); node; node = node->Parent())
+            if (node->DestroyQueued())
+                return false;
+    }
+    return true;
 }
 } // namespace Detail
 
@@ -43,7 +53,7 @@ public:
     // The instance pushed most recently, else a new one; then OnBeforePop.
     T Pop() override
     {
-        // An idle instance destroyed with its holding node can never be handed out again.
+        // An idle instance destroyed, or queued for destruction, with its holding node can never be handed out again.
         while (!pool->empty() && !Detail::IsAlive(pool->top()))
             pool->pop();
         T instance = pool->empty() ? CreateNewInstance() : TakeTop();

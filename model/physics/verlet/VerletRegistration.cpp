@@ -25,7 +25,14 @@ void RegisterVerletComponents()
     registry.Register<VerletLookTowardsConstraint>().Field("Connection", &VerletLookTowardsConstraint::Connection);
     registry.Register<VerletSolver>()
         .Field("solverIterations", &VerletSolver::solverIterations)
-        .Field("bodies", &VerletSolver::bodies);
+        .Field("bodies", &VerletSolver::bodies)
+        // Each pass runs every physics step: two billion of them never end a frame.
+        .Check("solverIterations", [](const VerletSolver& solver) -> std::string {
+            if (solver.solverIterations > VerletSolver::kMostSolverIterations)
+                return "expected at most " + std::to_string(VerletSolver::kMostSolverIterations) +
+                       " passes a step, found " + std::to_string(solver.solverIterations);
+            return {};
+        });
 }
 
 } // namespace Model::Physics::Verlet_integration

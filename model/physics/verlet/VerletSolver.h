@@ -25,6 +25,8 @@ class VerletSolver : public Engine::Component {
 public:
     // Designer-set. At 0 or below the spring and fixed-distance phases do nothing.
     int solverIterations = 4;
+    // What the scene data may ask for: a few passes settle the column; thousands only cost frames.
+    static constexpr int kMostSolverIterations = 100;
     std::vector<Engine::Ref<VerletBody>> bodies;
 
     const std::vector<Engine::Ref<VerletFixedDistanceConstraint>>& FixedDistanceConstraints() const

@@ -4,6 +4,7 @@
 #include "engine/scene_data/FieldCodec.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "support/Recorder.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <fstream>
@@ -146,37 +147,37 @@ INSTANTIATE_TEST_SUITE_P(
     SceneData, LoaderErrors,
     testing::Values(
         BadCase{"UnknownComponent", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})",
-                "bad.json: /nodes/0/components/0/type: unknown component type \"Nope\""},
+                "bad.json: /nodes/0 (A)/components/0/type: unknown component type \"Nope\""},
         BadCase{"UnknownField", R"({"nodes": [{"name": "A", "components": [{"type": "Target", "fields": {"x": 1}}]}]})",
-                "bad.json: /nodes/0/components/0/fields/x: unknown field \"x\" of LoaderSamples.Target (fields: none)"},
+                "bad.json: /nodes/0 (A)/components/0/fields/x: unknown field \"x\" of LoaderSamples.Target (fields: none)"},
         BadCase{"WrongKind",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"speed": "fast"}}]}]})",
-                "bad.json: /nodes/0/components/0/fields/speed: expected a number, found the text \"fast\""},
+                "bad.json: /nodes/0 (A)/components/0/fields/speed: expected a number, found the text \"fast\""},
         // Beyond an int's range a whole number used to wrap silently (4294967296 loaded as 0).
         BadCase{"WholeNumberAboveTheIntRange",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"count": 2147483648}}]}]})",
-                "bad.json: /nodes/0/components/0/fields/count: expected a whole number, found the number 2147483648"},
+                "bad.json: /nodes/0 (A)/components/0/fields/count: expected a whole number, found the number 2147483648"},
         BadCase{"WholeNumberBelowTheIntRange",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"count": -2147483649}}]}]})",
-                "bad.json: /nodes/0/components/0/fields/count: expected a whole number, found the number -2147483649"},
+                "bad.json: /nodes/0 (A)/components/0/fields/count: expected a whole number, found the number -2147483649"},
         BadCase{"BadEnum",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"mood": "Sad"}}]}]})",
-                "bad.json: /nodes/0/components/0/fields/mood: expected one of Calm, Angry (LoaderSamples.EMood), "
+                "bad.json: /nodes/0 (A)/components/0/fields/mood: expected one of Calm, Angry (LoaderSamples.EMood), "
                 "found the text \"Sad\""},
         BadCase{"MissingPath",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"target": "A/B"}}]}]})",
-                "bad.json: /nodes/0/components/0/fields/target: no node \"A/B\" in this file"},
+                "bad.json: /nodes/0 (A)/components/0/fields/target: no node \"A/B\" in this file"},
         BadCase{"PathWithoutTheComponent",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "fields": {"target": "A"}}]}]})",
-                "bad.json: /nodes/0/components/0/fields/target: node \"A\" has no LoaderSamples.Target"},
+                "bad.json: /nodes/0 (A)/components/0/fields/target: node \"A\" has no LoaderSamples.Target"},
         BadCase{"UnknownOperation",
                 R"({"nodes": [{"name": "A", "components": [{"type": "Target"}, {"type": "Sample", "fields":
                    {"onPoke": [{"node": "A", "component": "Target", "operation": "Kick"}]}}]}]})",
-                "bad.json: /nodes/0/components/1/fields/onPoke/0: LoaderSamples.Target has no operation \"Kick\""},
+                "bad.json: /nodes/0 (A)/components/1/fields/onPoke/0: LoaderSamples.Target has no operation \"Kick\""},
         BadCase{"UnknownLayer", R"({"nodes": [{"name": "A", "layer": "water"}]})",
-                "bad.json: /nodes/0/layer: unknown layer \"water\" (list it under \"layers\")"},
+                "bad.json: /nodes/0 (A)/layer: unknown layer \"water\" (list it under \"layers\")"},
         BadCase{"UnknownNodeKey", R"({"nodes": [{"name": "A", "colour": 1}]})",
-                "bad.json: /nodes/0/colour: unknown node key (expected name, position, rotation, scale, active, "
+                "bad.json: /nodes/0 (A)/colour: unknown node key (expected name, position, rotation, scale, active, "
                 "layer, components, children)"},
         BadCase{"IgnoredPairOfOne", R"({"layers": ["zombie"], "ignoredLayerPairs": [["zombie"]], "nodes": []})",
                 "bad.json: /ignoredLayerPairs/0: expected a pair of layer names"},
@@ -206,6 +207,59 @@ TEST_F(LoaderFixture, MalformedFileNamesTheFile)
     EXPECT_THAT(errors[0], testing::StartsWith(path.string() + ": malformed JSON: "));
 }
 
+// Each of these used to end the check with an uncaught exception (exit 134) or read without bound.
+TEST_F(LoaderFixture, FilesThatCannotBeScenesAreReportedByNameAndWhere)
+{
+    TestSupport::TempFolder folder;
+    const auto overflow = folder.File("overflow.json");
+    TestSupport::WriteBytes(overflow, "{\"nodes\": [\n  {\"name\": \"A\", \"position\": [1e400, 0, 0]}]}");
+    const auto huge = folder.File("huge.json");
+    TestSupport::WriteBytes(huge, "");
+    std::filesystem::resize_file(huge, Engine::SceneLoader::kMaxFileBytes + 1); // sparse: nothing is written
+    const auto inside = folder.File("levels");
+    std::filesystem::create_directory(inside);
+
+    const struct {
+        std::filesystem::path file;
+        std::string error;
+    } cases[] = {
+        {overflow, overflow.string() + ": line 2, column 30: a number too large for the game: "
+                                       "[json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        {huge, huge.string() + ": the file has 65 MB, more than the 64 MB a scene, template or settings file may "
+                               "have (is it the right file?)"},
+        {inside, inside.string() + ": is a folder, not a file (name a JSON file in it)"},
+        {folder.File("missing.json"), folder.File("missing.json").string() + ": cannot open the file"},
+        // A device has no size to refuse, and some never end.
+        {"/dev/zero", "/dev/zero: is not a regular file (name a JSON file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        EXPECT_THAT(loader.CheckFile(c.file), ElementsAre(c.error));
+        auto loaded = loader.LoadFile(scene, c.file);
+        EXPECT_THAT(loaded.errors, ElementsAre(c.error));
+        EXPECT_EQ(scene.RootCount(), 0u);
+    }
+}
+
+// Messages name a node by its index and its name, cut when long.
+TEST_F(LoaderFixture, PathsNameNodesByIndexAndName)
+{
+    const std::string longName(60, 'x');
+    const std::string longText(100000, 'y');
+    auto result = loader.Load(scene, json::parse(R"({"nodes": [{"name": "Rack", "children": [
+        {"name": "Slot0"}, {"name": ")" + longName + R"(", "components": [{"type": "Nope"}]}]}, {"components": 3},
+        {"name": "Long", "active": ")" + longText + R"("}]})"),
+                              "bad.json");
+    EXPECT_THAT(result.errors,
+                ElementsAre("bad.json: /nodes/0 (Rack)/children/1 (" + std::string(40, 'x') +
+                                "...)/components/0/type: unknown component type \"Nope\"",
+                            "bad.json: /nodes/1: a node needs a \"name\"",
+                            "bad.json: /nodes/1/components: expected an array of components, found the number 3",
+                            // A long value is cut in the message.
+                            "bad.json: /nodes/2 (Long)/active: expected true or false, found the text \"" +
+                                std::string(80, 'y') + "\"... (100000 characters)"));
+}
+
 // Building a hierarchy recurses per level: a file nested a hundred thousand deep exhausted the stack.
 TEST_F(LoaderFixture, RefusesHierarchiesDeeperThanTheLimitWithoutExhaustingTheStack)
 {
@@ -215,9 +269,9 @@ TEST_F(LoaderFixture, RefusesHierarchiesDeeperThanTheLimitWithoutExhaustingTheSt
             node = {{"name", "n"}, {"children", json::array({std::move(node)})}};
         return json{{"nodes", json::array({std::move(node)})}};
     };
-    std::string tooDeepAt = "deep.json: /nodes/0";
+    std::string tooDeepAt = "deep.json: /nodes/0 (n)";
     for (std::size_t i = 1; i < Engine::SceneLoader::kMaxDepth; ++i)
-        tooDeepAt += "/children/0";
+        tooDeepAt += "/children/0 (n)";
     tooDeepAt += "/children: nodes nested deeper than 256 levels";
 
     auto deepest = loader.Load(scene, nested(256), "deep.json");

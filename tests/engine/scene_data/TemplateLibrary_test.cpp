@@ -69,8 +69,8 @@ TEST_F(TemplateFixture, ABrokenTemplateIsReportedWhileTheSceneLoads)
         {"type": "Spawns", "fields": {"prefab": "templates/missing.json"}}]}]})"),
                                "level.json");
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_THAT(errors[0], testing::EndsWith("bad.json: /nodes/0/components/0/type: unknown component type \"Nope\""));
+    EXPECT_THAT(errors[0], testing::EndsWith("bad.json: /nodes/0 (Bad)/components/0/type: unknown component type \"Nope\""));
     EXPECT_THAT(errors[1], testing::EndsWith("two.json: /nodes: a template holds exactly one top node"));
     EXPECT_THAT(errors[2], testing::EndsWith("missing.json: cannot open the file"));
-    EXPECT_THAT(errors[0], testing::StartsWith("level.json: /nodes/0/components/0/fields/prefab: in the template: "));
+    EXPECT_THAT(errors[0], testing::StartsWith("level.json: /nodes/0 (S)/components/0/fields/prefab: in the template: "));
 }

@@ -88,3 +88,22 @@ TEST(RenderItem, WorldMatrixCarriesTheUnitShapeThroughSizeAndTheNodesPlacement)
     // The unit capsule is 2 high: its top reaches half the size's height above the centre.
     ExpectNear(Apply(items[1].world, Vec3(0, 1, 0)), centre + Vec3(0, 1.8f, 0));
 }
+
+TEST(RenderItem, OnlyAStandingCapsuleIsACharacter)
+{
+    // A corpse's shroud is a capsule on its side: a blob under its middle would float beside it.
+    struct Case {
+        float tiltDegrees;
+        bool character;
+    };
+    for (const Case& c : {Case{0, true}, Case{30, true}, Case{90, false}, Case{180, false}}) {
+        Engine::Scene scene;
+        Engine::Node& node = scene.CreateNode("Shape");
+        node.SetLocalRotation(Engine::Math::AngleAxis(c.tiltDegrees, Vec3(0, 0, 1)));
+        node.AddComponent<Engine::MeshRenderer>().SetShape(EMeshShape::Capsule);
+        std::vector<RenderItem> items;
+        Engine::GatherRenderItems(scene, items);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].character, c.character) << "tilted " << c.tiltDegrees << " degrees";
+    }
+}

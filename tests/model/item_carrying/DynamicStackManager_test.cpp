@@ -93,6 +93,43 @@ TEST_F(DynamicStackManagerTest, DroppingThreeCorpsesSavesIndexZeroItsContentsAnd
     EXPECT_TRUE(log.Errors().empty());
 }
 
+// A carrier with more items than the template has slots used to be emptied whatever was spawned.
+TEST_F(DynamicStackManagerTest, ADropLargerThanTheTemplateLeavesTheRestWithTheCarrier)
+{
+    run = std::make_unique<Session>(store);
+    manager = &run->MakeManager();
+    player = &run->MakeCarrier("player", Session::kDroppedSlots + 2);
+    player->GetNode().SetPosition({100, 0, 100});
+    run->Step();
+    run->GiveCorpses(*player, Session::kDroppedSlots + 2);
+    std::vector<CarryableItem*> carried;
+    for (const auto& slot : player->Stack().Slots())
+        carried.push_back(slot->Item());
+
+    manager->SpawnStack({4, 0, -2}, player);
+
+    DynamicStack& dropped = *manager->Stacks().at(0);
+    const std::vector<std::string> full(Session::kDroppedSlots, "Corpse");
+    EXPECT_EQ(Session::Contents(dropped.Stack()), full);
+    std::string record;
+    for (std::size_t i = 0; i < full.size(); ++i)
+        record += (i ? "," : "") + full[i];
+    EXPECT_EQ(store.entries.at("stack_0"), Entry(record)) << "the record lists what the stack took";
+    std::vector<std::string> kept(static_cast<std::size_t>(Session::kDroppedSlots + 2), "-");
+    kept[0] = kept[1] = "Corpse";
+    EXPECT_EQ(Session::Contents(player->Stack()), kept) << "the bottom two stay where they were";
+    EXPECT_EQ(player->Stack().Slots()[0]->Item(), carried[0]);
+    EXPECT_EQ(player->Stack().Slots()[1]->Item(), carried[1]);
+    EXPECT_EQ(player->Stack().ItemsInStack(), 2);
+    EXPECT_TRUE(player->CarriesItems()->Value());
+    EXPECT_TRUE(log.Errors().empty());
+
+    // What stayed can still be dropped, and the carrier then carries nothing.
+    manager->SpawnStack({8, 0, -2}, player);
+    EXPECT_EQ(player->Stack().ItemsInStack(), 0);
+    EXPECT_FALSE(player->CarriesItems()->Value());
+}
+
 TEST_F(DynamicStackManagerTest, TheNextDropTakesTheSmallestFreeIndex)
 {
     Start();
@@ -213,6 +250,8 @@ TEST_F(DynamicStackManagerTest, DamagedListEntriesAreReportedAndSkippedAndTheSav
         {"3@(1, 2)", "its position cannot be read (Index was outside the bounds of the array.)"},
         {"4@(a, 0, 0)", "its position cannot be read (Input string was not in a correct format.)"},
         {"0@(9, 0, 9)", "its index is listed before"},
+        {"6@(nan, 0, 0)", "its position is not finite"},
+        {"8@(1e39, 0, 0)", "its position is not finite"},
     };
     std::string list = "0@(1.00000000, 0.00000000, 1.00000000)";
     std::vector<std::string> expected;
@@ -234,6 +273,42 @@ TEST_F(DynamicStackManagerTest, DamagedListEntriesAreReportedAndSkippedAndTheSav
     EXPECT_EQ(manager->Stacks().at(0)->GetNode().Position(), Engine::Vec3(1, 0, 1));
     EXPECT_EQ(manager->Stacks().at(5)->GetNode().Position(), Engine::Vec3(2.5f, 0, -1));
     EXPECT_EQ(store.entries.at("stacks"), Entry(list));
+}
+
+// What could not be restored stays in the save until the player can be shown it: every list the manager writes
+// keeps those entries as they were, a drop never takes their indices, and contents that cannot be read are never
+// removed for a stack found empty.
+TEST_F(DynamicStackManagerTest, WhatCouldNotBeRestoredStaysInEveryListTheManagerWrites)
+{
+    store.entries = {{"stacks", "0@(1.00000000, 0.00000000, 1.00000000)|3@(1, 2)|4@(2, 0, 2)|6@(nan, 0, 0)"},
+                     {"stacks_DataType", "System.String"},
+                     {"stack_0", "Corpse"}, {"stack_0_DataType", "System.String"},
+                     {"stack_4", 5}, {"stack_4_DataType", "System.String"}};
+    Start();
+    run->Step();
+    run->Step();
+    EXPECT_EQ(Indices(), std::vector<std::int32_t>{0});
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{
+                  "[DynamicStackManager] Entry \"3@(1, 2)\" of the stack list under key \"stacks\" was not restored: "
+                  "its position cannot be read (Index was outside the bounds of the array.)",
+                  "[DynamicStack] The contents under key \"stack_4\" cannot be read: [PlayerPrefsRepository] THE VALUE "
+                  "FOR KEY \"stack_4\" CANNOT BE READ AS System.String",
+                  "[DynamicStackManager] Entry \"6@(nan, 0, 0)\" of the stack list under key \"stacks\" was not "
+                  "restored: its position is not finite"}));
+    EXPECT_EQ(store.entries.at("stack_4"), Entry(5)) << "contents that cannot be read stay as they are";
+
+    DynamicStack& dropped = Drop(2, {3, 0, 3});
+    EXPECT_EQ(Indices(), (std::vector<std::int32_t>{0, 1})) << "3, 4 and 6 stay taken";
+    EXPECT_EQ(store.entries.at("stacks"), Entry("0@(1.00000000, 0.00000000, 1.00000000)|"
+                                                "1@(3.00000000, 0.25000000, 3.00000000)|3@(1, 2)|4@(2, 0, 2)|"
+                                                "6@(nan, 0, 0)"));
+    run->Step();
+    Collect(dropped);
+    run->Step();
+    EXPECT_EQ(store.entries.at("stacks"),
+              Entry("0@(1.00000000, 0.00000000, 1.00000000)|3@(1, 2)|4@(2, 0, 2)|6@(nan, 0, 0)"));
+    EXPECT_EQ(store.entries.at("stack_4"), Entry(5));
 }
 
 TEST_F(DynamicStackManagerTest, AListTheRepositoryCannotReadIsReportedAndNothingIsRestored)

@@ -43,7 +43,10 @@ TEST_F(DynamicStackTest, SavedContentsFillTheSlotsInOrderAndNamelessPiecesAreCor
                                 "[DynamicStack] Item \"Skeleton\" of the contents under key \"stack_4\" names no item "
                                 "type; a Corpse is restored in its place",
                                 "[DynamicStack] Item \"\" of the contents under key \"stack_4\" names no item type; a "
-                                "Corpse is restored in its place"}));
+                                "Corpse is restored in its place",
+                                // A record longer than the slots used to be cut without a word.
+                                "[DynamicStack] The contents under key \"stack_4\" list 4 items and the dropped stack "
+                                "took 3; the others were not restored"}));
 
     EXPECT_EQ(dropped.serializer->Key(), "stack_4");
     EXPECT_EQ(Session::Contents(dropped.Stack()), (std::vector<std::string>{"Corpse", "Corpse", "Corpse"}));
@@ -53,6 +56,19 @@ TEST_F(DynamicStackTest, SavedContentsFillTheSlotsInOrderAndNamelessPiecesAreCor
     run.Step();
     EXPECT_EQ(store.entries.at("stack_4"), Testing::FakePreferenceStore::Entry("Corpse,Corpse,Corpse"))
         << "rewritten from what the slots hold once the stack has started";
+}
+
+// A damaged ten-megabyte piece used to be logged whole, on one line.
+TEST_F(DynamicStackTest, ALongPieceIsQuotedCutInTheMessage)
+{
+    store.entries = {{"stack_4", std::string(10'000'000, 'x')}, {"stack_4_DataType", "System.String"}};
+    DynamicStack& dropped = MakeDropped();
+    Engine::ScopedLogCapture log;
+    dropped.SpawnFromSave("stack_4");
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"[DynamicStack] Item \"" + std::string(80, 'x') +
+                                                      "... (10000000 characters)\" of the contents under key "
+                                                      "\"stack_4\" names no item type; a Corpse is restored in its "
+                                                      "place"}));
 }
 
 // The empty record is what a drop of an empty column writes: it holds no item, not one nameless piece.

@@ -1,7 +1,9 @@
 #include "model/item_carrying/ItemCarrier.h"
 
 #include "ItemCarryingWorld.h"
+#include "engine/core/Log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace ItemCarryingTests;
@@ -122,4 +124,21 @@ TEST(ItemCarrier, DestroyedCarrierIsNoLongerCalledByItsStackOrBottomSlot)
     EXPECT_EQ(bottom.OnItemFreed().Count(), 0u);
     EXPECT_EQ(stack.OnEmpty.Count(), 0u);
     EXPECT_TRUE(stack.GrabItem(world.MakeItem("item")));
+}
+
+// The carrier took the first of an empty list of slots at its start (SIGSEGV).
+TEST(ItemCarrier, AStackWithoutSlotsIsReportedAndTheCarrierStartsCarryingNothing)
+{
+    ItemCarryingWorld world;
+    ItemCarrier& carrier = world.MakeCarrier("Player", 0);
+    bool initialized = false;
+    carrier.onInitialized.Add(Engine::Delegate<>::Lambda(&initialized, [&] { initialized = true; }));
+    Engine::ScopedLogCapture capture;
+    world.Step();
+    world.Step();
+    EXPECT_THAT(capture.Errors(),
+                testing::ElementsAre("[ItemCarrier] The stack of Player has no slots: give its ItemStack at least one slot"));
+    EXPECT_TRUE(initialized);
+    EXPECT_FALSE(carrier.CarriesItems()->Value());
+    world.scene.DestroyImmediate(carrier.GetNode());
 }

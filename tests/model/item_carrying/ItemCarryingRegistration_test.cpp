@@ -16,6 +16,7 @@
 #include "model/item_carrying/StackSpawner.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>

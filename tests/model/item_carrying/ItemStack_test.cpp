@@ -174,6 +174,33 @@ TEST_F(ItemStackTest, FullStackRefusesAndGrabThrowsBeforeAnythingChanges)
     EXPECT_EQ(item.CurrentSlot(), &source);
 }
 
+// Grabbed without asking first, the item used to be freed from its place before the refusing slot threw: it
+// then belonged nowhere, and a saving place lost its entry.
+TEST_F(ItemStackTest, GrabIntoASlotThatRefusesTheItemLeavesEverythingAsItWas)
+{
+    ItemStack* stack = nullptr;
+    {
+        auto setup = world.scene.BeginSetup();
+        Engine::Node& root = world.scene.CreateNode("picky");
+        stack = &root.AddComponent<ItemStack>();
+        auto& slot = world.scene.CreateNode("picky/0", &root).AddComponent<CarryableItemSlot>();
+        stack->slots.emplace_back(&slot); // takes no type at all
+    }
+    world.Step();
+    auto& source = world.MakeSlot("source");
+    auto& item = world.MakeItem("x");
+    source.AcceptItem(item);
+    recorder.Follow(source);
+    recorder.Follow(*stack, "stack");
+
+    EXPECT_FALSE(stack->CanGrabItem(item));
+    EXPECT_FALSE(stack->GrabItem(item));
+    EXPECT_TRUE(recorder.Take().empty());
+    EXPECT_EQ(item.CurrentSlot(), &source);
+    EXPECT_EQ(source.Item(), &item);
+    EXPECT_EQ(stack->ItemsInStack(), 0);
+}
+
 TEST_F(ItemStackTest, GiveAllItemsToASingleSlotMovesOnlyTheTopMostItem)
 {
     ItemStack& stack = ReadyStack("stack", 3, 3);

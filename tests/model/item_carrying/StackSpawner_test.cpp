@@ -2,6 +2,7 @@
 
 #include "SpawnWorld.h"
 #include "engine/core/Errors.h"
+#include "model/item_carrying/ReturnToPool.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,28 @@ TEST(StackSpawner, WaitsForRecipientsThatStartLaterAndSpawnsAroundWhatTheyRestor
     late->GetNode().SetActive(true);
     EXPECT_NO_THROW(w.world.Step());
     EXPECT_EQ(SpawnWorld::Held(recipients), (std::vector<std::string>{"corpse 1", "saved", "corpse 2"}));
+}
+
+// A recipient that hands every item straight back to its pool stays free: the spawner used to fill it forever.
+TEST(StackSpawner, ARecipientThatPassesEveryItemOnGetsOneRoundAndTheSpawnerStops)
+{
+    SpawnWorld w;
+    auto recipients = w.Recipients(3);
+    struct PassOn {
+        CarryableItemSlot* slot;
+        int passed = 0;
+        void OnAccepted(CarryableItem& item)
+        {
+            ++passed;
+            slot->FreeItem(item);
+            Model::ItemCarrying::ReturnToPool(item);
+        }
+    } passOn{recipients[1].Get()};
+    recipients[1]->OnItemAccepted().Add<&PassOn::OnAccepted>(&passOn);
+    w.MakeSpawner(recipients, true);
+    w.world.Step();
+
+    EXPECT_EQ(SpawnWorld::Held(recipients), (std::vector<std::string>{"corpse 1", "-", "corpse 2"}));
+    EXPECT_EQ(passOn.passed, 1);
+    recipients[1]->OnItemAccepted().Remove<&PassOn::OnAccepted>(&passOn);
 }

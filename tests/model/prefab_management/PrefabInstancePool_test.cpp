@@ -133,6 +133,29 @@ TEST(PrefabInstancePool, IdleInstancesDestroyedWithTheirNodesAreNeverHandedOut)
     EXPECT_TRUE(world.stack->empty());
 }
 
+// Queued for destruction, an idle instance used to be handed out and die in use at the end of the frame.
+TEST(PrefabInstancePool, IdleInstancesQueuedForDestructionAreNeverHandedOut)
+{
+    for (bool ownNode : {true, false}) {
+        SCOPED_TRACE(ownNode);
+        PoolWorld world;
+        Node& parent = world.scene.CreateNode("Spawner");
+        PrefabInstance& kept = world.pool.Pop(parent);
+        PrefabInstance& lost = world.pool.Pop(parent);
+        kept.Push();
+        Node& holder = world.scene.CreateNode("Holder");
+        lost.Push();
+        if (!ownNode)
+            lost.GetNode().SetParent(&holder, true);
+        world.scene.Destroy(ownNode ? lost.GetNode() : holder);
+
+        EXPECT_EQ(&world.pool.Pop(parent), &kept);
+        EXPECT_TRUE(world.stack->empty());
+        world.scene.Step(0.016f);
+        EXPECT_TRUE(kept.GetNode().ActiveInHierarchy());
+    }
+}
+
 TEST(PrefabInstancePool, ATemplateWithoutPrefabInstanceCannotBePooled)
 {
     PoolWorld world;

@@ -125,7 +125,9 @@ TEST_F(PlayerPrefsRepositoryTest, AbsentDataRewritesOnlyTheTypeEntry)
     repository.AddOrUpdate("k", Record<std::string>("Corpse"));
     repository.AddOrUpdate("k", Record<std::int32_t>(Engine::Value()));
     EXPECT_EQ(store.entries, (Entries{{"k", "Corpse"}, {"k_DataType", "System.Int32"}}));
-    EXPECT_EQ(repository.Get("k").Data, Engine::Value(std::int32_t{0})) << "text entry read as an int: the default";
+    // A text read as an int is not taken for the default: its reader would take the default for what was saved.
+    EXPECT_EQ(MessageOf<Engine::GameException>([&] { repository.Get("k"); }),
+              "[PlayerPrefsRepository] THE VALUE FOR KEY \"k\" CANNOT BE READ AS System.Int32");
 }
 
 TEST_F(PlayerPrefsRepositoryTest, TypeNamesOutsideTheFourCannotBeRead)

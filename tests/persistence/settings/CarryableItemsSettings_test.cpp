@@ -1,9 +1,11 @@
 #include "persistence/settings/CarryableItemsSettings.h"
 
 #include "engine/scene_data/TemplateLibrary.h"
+#include "model/item_carrying/ItemCarryingRegistration.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 
@@ -17,8 +19,11 @@ struct SettingsFolder {
 
     SettingsFolder()
     {
+        Model::ItemCarrying::RegisterItemCarryingComponents();
         std::filesystem::create_directories(assets.Path() / "templates");
-        std::ofstream(assets.Path() / "templates/corpse.json") << R"({"nodes": [{"name": "Corpse"}]})";
+        std::ofstream(assets.Path() / "templates/corpse.json")
+            << R"({"nodes": [{"name": "Corpse", "components": [{"type": "CarryableItem", "fields": {"itemType": "Corpse"}}]}]})";
+        std::ofstream(assets.Path() / "templates/stone.json") << R"({"nodes": [{"name": "Stone"}]})";
     }
 };
 
@@ -45,8 +50,12 @@ TEST(CarryableItemsSettings, UnusableSettingsSayWhereAndKeepNoRow)
     };
     const Case cases[] = {
         {R"({"Rows": []})", "items.json: /: expected an object with an array \"Data\""},
-        {R"({"Data": [{"Key": "Ghost", "Prefab": "templates/corpse.json"}]})",
+        {R"({"Data": [{"Key": "Ghost", "Prefab": "templates/corpse.json"}, {"Key": "Corpse", "Prefab": "templates/corpse.json"}]})",
          "items.json: /Data/0/Key: expected an item type, found the text \"Ghost\""},
+        // Pools for no type, or of another template, would restore every saved corpse as nothing.
+        {R"({"Data": []})", "items.json: /Data: item type Corpse has no row; give every item type a template"},
+        {R"({"Data": [{"Key": "Corpse", "Prefab": "templates/stone.json"}]})",
+         "items.json: /Data/0/Prefab: the template's root has no CarryableItem; give it one of type Corpse"},
         {R"({"Data": [{"Key": "Corpse", "Prefab": "templates/corpse.json"},
                       {"Key": "Corpse", "Prefab": "templates/corpse.json"}]})",
          "items.json: /Data/1/Key: item type Corpse has a row already"},

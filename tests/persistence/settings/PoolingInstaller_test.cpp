@@ -13,6 +13,7 @@
 #include "persistence/settings/CarryableItemsSettings.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using Model::ItemCarrying::CarryableItem;
 using Model::ItemCarrying::CarryableItemSlot;

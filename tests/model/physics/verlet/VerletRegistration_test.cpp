@@ -5,6 +5,7 @@
 #include "model/physics/verlet/VerletSolver.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 TEST(VerletRegistration, AColumnBuiltFromSceneDataSways)
 {
