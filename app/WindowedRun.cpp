@@ -32,6 +32,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -54,6 +55,7 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kMaxStepsPerFrame = 4;
 constexpr float kHelpOnOneLineWidth = 1000; // points: the help line with the sound's keys is about 920 wide
 constexpr float kFontPoints = 22;
+constexpr std::int64_t kNoticeFrames = 15 * 60; // the notices' time on screen, in drawn frames
 constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
 // Narrower windows (a phone held upright) stack the HUD's panels instead of setting them side by side.
 constexpr float kNarrowWindow = 900;
@@ -161,6 +163,7 @@ private:
     Clock::time_point started = Clock::now();
     Clock::time_point last = started;
     bool wroteThisFrame = false;
+    std::int64_t framesDrawn = 0;
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
     // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
@@ -483,6 +486,11 @@ void WindowedPlay::DrawHud()
     if (overlay)
         DrawDebugOverlay(screen);
     DrawShift(screen);
+    // A save that could not be used, and the like: on screen for the first seconds, where a phone's player sees
+    // them (the desktop also prints them).
+    if (framesDrawn < kNoticeFrames)
+        Engine::Hud::DrawNotices(game.Notices(), screen);
+    ++framesDrawn;
 }
 
 void WindowedPlay::DrawShift(Engine::Vec2 screen)

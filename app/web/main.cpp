@@ -58,6 +58,9 @@ EMSCRIPTEN_KEEPALIVE int gk_restored_slots() { return game ? static_cast<int>(ga
 EMSCRIPTEN_KEEPALIVE int gk_restored_graves() { return game ? static_cast<int>(game->Stats().restoredDumps) : -1; }
 EMSCRIPTEN_KEEPALIVE int gk_restored_stacks() { return game ? static_cast<int>(game->Stats().restoredStacks) : -1; }
 
+// Lines the game shows the player at start (a save that could not be used).
+EMSCRIPTEN_KEEPALIVE int gk_notices() { return game ? static_cast<int>(game->Notices().size()) : -1; }
+
 EMSCRIPTEN_KEEPALIVE int gk_frames() { return game ? static_cast<int>(game->GetScene().FrameCount()) : 0; }
 
 } // extern "C"

@@ -175,6 +175,24 @@ void Hud::BeginPanel(const char* id, Vec2 position)
 
 void Hud::EndPanel() { ImGui::End(); }
 
+void Hud::DrawNotices(const std::vector<std::string>& lines, Vec2 screen)
+{
+    if (lines.empty())
+        return;
+    const float width = std::max(screen.x - 32, 100.0f);
+    ImGui::SetNextWindowPos(ImVec2(16, 16));
+    ImGui::SetNextWindowSize(ImVec2(width, 0));
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::Begin("Notices", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PushTextWrapPos(width - 16);
+    for (const std::string& line : lines)
+        ImGui::TextUnformatted(line.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::End();
+}
+
 void Hud::RichLabel(std::string_view text)
 {
     const auto runs = RichText::Parse(text);

@@ -103,9 +103,10 @@ async function savedToIndexedDb(page) {
 async function playAndRestore(browser, base) {
   const page = await browser.newPage();
   const errors = [];
+  let brokenSave = false;
   page.on('pageerror', error => errors.push(error.message));
   page.on('console', message => {
-    if (/error|could not|cannot/i.test(message.text())) errors.push(message.text());
+    if (/error|could not|cannot/i.test(message.text()) && !brokenSave) errors.push(message.text());
   });
   // A phone held upright, three device pixels to the point.
   const viewport = { width: 412, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -166,6 +167,23 @@ async function playAndRestore(browser, base) {
   passed('a reload restores the world from IndexedDB', `${restored} slot contents, ${carriedAfter} corpses carried`);
 
   assert.deepStrictEqual(errors, [], 'the page should report no errors');
+
+  // A save the game cannot use: it is reported on screen, moved aside, and the game starts afresh.
+  brokenSave = true;
+  await page.evaluate(() => new Promise(resolve => {
+    FS.writeFile('/save/save.db', 'these bytes are not a database, but long enough to be read as a header');
+    FS.syncfs(false, resolve);
+  }));
+  await page.reload();
+  await waitFor(page, () => Module.calledRun && Module._gk_frames() > 5, 'the page with a broken save', 30000);
+  const notices = await query('gk_notices')(page);
+  assert.ok(notices > 0, 'the broken save should be reported');
+  if (process.env.GK_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.GK_WEB_SHOTS, 'broken-save.png') });
+  const notice = await screenshotColours(page);
+  assert.ok(notice > 200, 'the game should still draw');
+  const kept = await page.evaluate(() => FS.readdir('/save').filter(name => /damaged-[0-9-]+$/.test(name)));
+  assert.strictEqual(kept.length, 1, `the broken save should be kept aside (${kept})`);
+  passed('a save that cannot be used is reported and the game starts afresh', `kept as ${kept[0]}`);
   await page.close();
   return { firstFrameMs };
 }
