@@ -91,4 +91,11 @@ std::string DescribeContext(const Object* context)
     return context->LogName();
 }
 
+std::string Abridged(std::string_view value, std::size_t longest)
+{
+    if (value.size() <= longest)
+        return std::string(value);
+    return std::string(value.substr(0, longest)) + "... (" + std::to_string(value.size()) + " characters)";
+}
+
 } // namespace Engine

@@ -76,4 +76,8 @@ private:
 // "NodeName (Short.Type.Name)" for a node or component, used by sinks to show a context.
 std::string DescribeContext(const Object* context);
 
+// A value read from a file or the save, as a message quotes it: cut after `longest` characters, saying how long
+// it was, so that a damaged ten-megabyte entry still gives a line a person can read.
+std::string Abridged(std::string_view value, std::size_t longest = 80);
+
 } // namespace Engine

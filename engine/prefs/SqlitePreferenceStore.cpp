@@ -64,6 +64,18 @@ constexpr std::string_view kNotWritable = "it cannot be written. Give the game w
                                           "another save file.";
 
 
+// SQLite keeps its journal beside the save, so a save the game may write in a folder it may not is the folder's
+// fault, and the message says so.
+std::string NotWritable(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) != 0)
+        return fmt::format("its folder \"{}\" cannot be written, and the game keeps its journal beside the save. "
+                           "Give the game write access to the folder or choose another save file.",
+                           folder.string());
+    return std::string(kNotWritable);
+}
+
 std::string CannotOpen(const std::filesystem::path& path, std::string_view reason)
 {
     return fmt::format("[SqlitePreferenceStore] Cannot open the save file \"{}\": {}", path.string(), reason);
@@ -92,8 +104,7 @@ SqlitePreferenceStore::OpenResult DescribeOpenFailure(const std::filesystem::pat
                       EOpenFailure::Damaged);
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return Failed(path, "it cannot be written. Give the game write access to it or choose another save file.",
-                      EOpenFailure::NotWritable);
+        return Failed(path, NotWritable(path), EOpenFailure::NotWritable);
     default:
         return Failed(path, fmt::format("{}. Check the file and the folder that holds it.", error.what()),
                       EOpenFailure::Other);
@@ -282,7 +293,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
         if (lockError == EWOULDBLOCK)
             return Failed(path, kInUse, EOpenFailure::InUse);
         if (lockError == EACCES || lockError == EPERM || lockError == EROFS)
-            return Failed(path, kNotWritable, EOpenFailure::NotWritable);
+            return Failed(path, NotWritable(path), EOpenFailure::NotWritable);
         return Failed(path, fmt::format("{}. Check the file and the folder that holds it.", std::strerror(lockError)),
                       EOpenFailure::Other);
     }
@@ -304,7 +315,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::Open(const std::filesys
         sqlite3_db_config(database.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_handler(database.getHandle(), &OnBusy, nullptr);
         if (sqlite3_db_readonly(database.getHandle(), "main") == 1)
-            return Failed(path, kNotWritable, EOpenFailure::NotWritable);
+            return Failed(path, NotWritable(path), EOpenFailure::NotWritable);
         // The first statements that read the file, before anything is written: the mark (which the log may
         // hold), then the layout.
         const int applicationId = database.execAndGet("PRAGMA application_id").getInt();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Enum.h"
 #include "engine/core/Event.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
@@ -218,7 +219,7 @@ struct FieldCodec<Ref<T>> {
         context.Defer([&field, path, &context] {
             Node* node = context.FindNode(path);
             if (!node) {
-                context.Error(fmt::format("no node \"{}\" in this file", path));
+                context.Error(fmt::format("no node \"{}\" in this file", Abridged(path)));
                 return;
             }
             if constexpr (std::is_same_v<T, Node>) {

@@ -1,5 +1,6 @@
 #include "engine/scene_data/SceneLoadContext.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 
 #include <fmt/format.h>
@@ -81,7 +82,15 @@ std::string DescribeJson(const nlohmann::json& value)
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
     case nlohmann::json::value_t::number_float: return "the number " + value.dump();
-    case nlohmann::json::value_t::string: return "the text " + value.dump();
+    case nlohmann::json::value_t::string: {
+        // Quoted as JSON, so the cut keeps the quotes around what is shown.
+        const std::string& text = value.get_ref<const std::string&>();
+        const std::string shown = Abridged(text);
+        if (shown.size() == text.size())
+            return "the text " + value.dump();
+        const std::size_t kept = shown.find("... (");
+        return "the text " + nlohmann::json(text.substr(0, kept)).dump() + shown.substr(kept);
+    }
     case nlohmann::json::value_t::array: return "an array of " + std::to_string(value.size());
     case nlohmann::json::value_t::object: return "an object";
     default: return "a value of another kind";

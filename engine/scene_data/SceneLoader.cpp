@@ -1,5 +1,6 @@
 #include "engine/scene_data/SceneLoader.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
@@ -62,8 +63,14 @@ std::string WhereIsQuoted(const std::string& text, std::string_view message)
 bool SceneLoader::ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error)
 {
     std::error_code failure;
-    if (std::filesystem::is_directory(path, failure)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, failure);
+    if (std::filesystem::is_directory(status)) {
         error = fmt::format("{}: is a folder, not a file (name a JSON file in it)", path.string());
+        return false;
+    }
+    // A device or a pipe has no size to refuse and may never end.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = fmt::format("{}: is not a regular file (name a JSON file)", path.string());
         return false;
     }
     const std::uintmax_t size = std::filesystem::file_size(path, failure);
@@ -83,18 +90,23 @@ bool SceneLoader::ReadJson(const std::filesystem::path& path, nlohmann::json& ou
         error = fmt::format("{}: cannot open the file", path.string());
         return false;
     }
+    return ParseJson(text, path.string(), out, error);
+}
+
+bool SceneLoader::ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error)
+{
     try {
         out = nlohmann::json::parse(text, nullptr, true, true);
     } catch (const nlohmann::json::parse_error& e) {
-        error = fmt::format("{}: malformed JSON: {}", path.string(), e.what());
+        error = fmt::format("{}: malformed JSON: {}", file, e.what());
         return false;
     } catch (const nlohmann::json::out_of_range& e) {
         // A number beyond a double (1e400): the library names the number but not where it is.
-        error = fmt::format("{}: {}: a number too large for the game: {}", path.string(),
-                            WhereIsQuoted(text, e.what()), e.what());
+        error = fmt::format("{}: {}: a number too large for the game: {}", file, WhereIsQuoted(text, e.what()),
+                            e.what());
         return false;
     } catch (const nlohmann::json::exception& e) {
-        error = fmt::format("{}: unreadable JSON: {}", path.string(), e.what());
+        error = fmt::format("{}: unreadable JSON: {}", file, e.what());
         return false;
     }
     return true;
@@ -301,7 +313,7 @@ void SceneLoader::PrepareComponent(const nlohmann::json& entry, ComponentPlan& p
     const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
     if (!info || !info->add) {
         SceneLoadContext::Scope scope(context, "type");
-        context.Error(fmt::format("unknown component type \"{}\"", type));
+        context.Error(fmt::format("unknown component type \"{}\"", Abridged(type)));
         return;
     }
     plan.info = info;
@@ -321,7 +333,7 @@ void SceneLoader::PrepareComponent(const nlohmann::json& entry, ComponentPlan& p
         SceneLoadContext::Scope fieldScope(context, it.key());
         const FieldInfo* field = info->FindField(it.key());
         if (!field) {
-            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", it.key(), info->fullName,
+            context.Error(fmt::format("unknown field \"{}\" of {} (fields: {})", Abridged(it.key()), info->fullName,
                                       KnownNames(*info)));
             continue;
         }
@@ -458,7 +470,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
         context.Defer([&context, path, componentName, operation, args, subscribe] {
             Node* node = context.FindNode(path);
             if (!node) {
-                context.Error(fmt::format("no node \"{}\" in this file", path));
+                context.Error(fmt::format("no node \"{}\" in this file", Abridged(path)));
                 return;
             }
             if (componentName == "Node") {
@@ -477,7 +489,7 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
             }
             const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(componentName);
             if (!info) {
-                context.Error(fmt::format("unknown component type \"{}\"", componentName));
+                context.Error(fmt::format("unknown component type \"{}\"", Abridged(componentName)));
                 return;
             }
             Component* component = nullptr;

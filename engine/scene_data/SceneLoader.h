@@ -60,6 +60,8 @@ public:
 
     // Reads a JSON file; a malformed one gives a message naming the file, line and column.
     static bool ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error);
+    // The text of a file as ReadJson reads it; file names it in the message.
+    static bool ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error);
 
 private:
     struct NodePlan;

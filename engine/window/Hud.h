@@ -46,8 +46,6 @@ public:
     // Text with sprite tags, each drawn as its icon (HudIcons), or a coloured tile with the sprite's first letter
     // where there is none.
     static void RichLabel(std::string_view text);
-    // An icon a little larger than the text, on the current line.
-    static void Icon(std::string_view name);
     static bool Button(const char* label);
     // A filled, rounded button of a size in window points.
     static bool BigButton(const char* label, Vec2 size, Rgba color);

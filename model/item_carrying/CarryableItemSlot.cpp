@@ -2,6 +2,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "helpers/StringExtensionMethods.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "model/item_carrying/CarryableItem.h"
@@ -113,7 +114,8 @@ void CarryableItemSlot::RestoreContent()
     const ECarryable itemType = named.value_or(ECarryable::Corpse);
     const std::string typeName = Engine::EnumName(itemType);
     if (!named)
-        Engine::Log::Error("[CarryableItemSlot] Saved item \"" + saved + "\" under key \"" + store->Key() +
+        Engine::Log::Error("[CarryableItemSlot] Saved item \"" + Engine::Abridged(saved) +
+                               "\" under key \"" + store->Key() +
                                "\" names no item type; a " + typeName + " is restored in its place",
                            &GetNode());
 

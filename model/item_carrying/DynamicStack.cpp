@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "helpers/StringExtensionMethods.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemOnDemandSpawner.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -29,7 +30,8 @@ std::vector<ECarryable> ParseContents(std::string_view record, const std::string
         const std::optional<ECarryable> named = Engine::ParseEnum<ECarryable>(piece);
         items.push_back(named.value_or(ECarryable::Corpse));
         if (!named)
-            Engine::Log::Error("[DynamicStack] Item \"" + std::string(piece) + "\" of the contents under key \"" + key +
+            Engine::Log::Error("[DynamicStack] Item \"" + Engine::Abridged(piece) +
+                                   "\" of the contents under key \"" + key +
                                    "\" names no item type; a " + Engine::EnumName(items.back()) +
                                    " is restored in its place",
                                context);

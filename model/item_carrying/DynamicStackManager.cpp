@@ -2,6 +2,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "helpers/StringExtensionMethods.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "extensions/StringExtensions.h"
@@ -131,7 +132,8 @@ void DynamicStackManager::RestoreEntry(std::string_view entry)
 
 void DynamicStackManager::ReportDamagedEntry(std::string_view entry, const std::string& reason) const
 {
-    Engine::Log::Error("[DynamicStackManager] Entry \"" + std::string(entry) + "\" of the stack list under key \"" +
+    Engine::Log::Error("[DynamicStackManager] Entry \"" + Engine::Abridged(entry) +
+                           "\" of the stack list under key \"" +
                            serializer->Key() + "\" was not restored: " + reason,
                        &GetNode());
 }

@@ -1,11 +1,13 @@
-// Arbitrary bytes as a scene document: malformed JSON and load errors are expected results; a crash, a sanitizer
-// report or an exception that is not one of the game's own is a finding.
+// Arbitrary bytes as a scene document, read as the game reads a level: parsed with exceptions on, loaded with
+// the shipped templates at hand. Malformed JSON and load errors are expected results; a crash, a sanitizer
+// report, an exception escaping the loader or one that is not the game's own is a finding.
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene_data/FieldCodec.h"
 #include "engine/scene_data/SceneLoader.h"
+#include "engine/scene_data/TemplateLibrary.h"
 #include "gameplay/GameComponents.h"
 
 #include <nlohmann/json.hpp>
@@ -118,12 +120,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    nlohmann::json document = nlohmann::json::parse(data, data + size, nullptr, false, true);
-    if (document.is_discarded())
+    nlohmann::json document;
+    std::string error;
+    if (!Engine::SceneLoader::ParseJson(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", document,
+                                        error))
         return 0;
 
+    // A library of its own per input, so that what one input loaded never changes the next.
+    Engine::TemplateLibrary templates(GK_ASSETS_DIR);
     Engine::Scene scene;
-    Engine::SceneLoader loader;
+    Engine::SceneLoader loader(&templates);
     Engine::LoadResult result = loader.Load(scene, document, "fuzz.json");
     if (result.Ok()) {
         scene.Step(1.0f / 60.0f);

@@ -636,3 +636,24 @@ TEST(SqlitePreferenceStore, DefaultSavePathFollowsXdgDataHomeThenHome)
     restore("XDG_DATA_HOME", xdg);
     restore("HOME", home);
 }
+
+// A writable save in a folder the game cannot write was reported as a save to give write access to.
+TEST(SqlitePreferenceStore, ASaveInAFolderThatCannotBeWrittenNamesTheFolder)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every folder";
+    TestSupport::TempFolder folder;
+    const fs::path inner = folder.Path() / "saves";
+    fs::create_directory(inner);
+    const fs::path file = inner / "save.db";
+    OpenOrFail(file).reset();
+    fs::remove(inner / "save.db-wal");
+    fs::permissions(inner, fs::perms::owner_read | fs::perms::owner_exec);
+    auto result = SqlitePreferenceStore::Open(file);
+    fs::permissions(inner, fs::perms::owner_all);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, "[SqlitePreferenceStore] Cannot open the save file \"" + file.string() +
+                                "\": its folder \"" + inner.string() +
+                                "\" cannot be written, and the game keeps its journal beside the save. Give the game "
+                                "write access to the folder or choose another save file.");
+}

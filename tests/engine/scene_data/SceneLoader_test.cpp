@@ -229,6 +229,8 @@ TEST_F(LoaderFixture, FilesThatCannotBeScenesAreReportedByNameAndWhere)
                                "have (is it the right file?)"},
         {inside, inside.string() + ": is a folder, not a file (name a JSON file in it)"},
         {folder.File("missing.json"), folder.File("missing.json").string() + ": cannot open the file"},
+        // A device has no size to refuse, and some never end.
+        {"/dev/zero", "/dev/zero: is not a regular file (name a JSON file)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.string());
@@ -243,14 +245,19 @@ TEST_F(LoaderFixture, FilesThatCannotBeScenesAreReportedByNameAndWhere)
 TEST_F(LoaderFixture, PathsNameNodesByIndexAndName)
 {
     const std::string longName(60, 'x');
+    const std::string longText(100000, 'y');
     auto result = loader.Load(scene, json::parse(R"({"nodes": [{"name": "Rack", "children": [
-        {"name": "Slot0"}, {"name": ")" + longName + R"(", "components": [{"type": "Nope"}]}]}, {"components": 3}]})"),
+        {"name": "Slot0"}, {"name": ")" + longName + R"(", "components": [{"type": "Nope"}]}]}, {"components": 3},
+        {"name": "Long", "active": ")" + longText + R"("}]})"),
                               "bad.json");
     EXPECT_THAT(result.errors,
                 ElementsAre("bad.json: /nodes/0 (Rack)/children/1 (" + std::string(40, 'x') +
                                 "...)/components/0/type: unknown component type \"Nope\"",
                             "bad.json: /nodes/1: a node needs a \"name\"",
-                            "bad.json: /nodes/1/components: expected an array of components, found the number 3"));
+                            "bad.json: /nodes/1/components: expected an array of components, found the number 3",
+                            // A long value is cut in the message.
+                            "bad.json: /nodes/2 (Long)/active: expected true or false, found the text \"" +
+                                std::string(80, 'y') + "\"... (100000 characters)"));
 }
 
 // Building a hierarchy recurses per level: a file nested a hundred thousand deep exhausted the stack.

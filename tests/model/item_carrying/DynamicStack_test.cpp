@@ -58,6 +58,19 @@ TEST_F(DynamicStackTest, SavedContentsFillTheSlotsInOrderAndNamelessPiecesAreCor
         << "rewritten from what the slots hold once the stack has started";
 }
 
+// A damaged ten-megabyte piece used to be logged whole, on one line.
+TEST_F(DynamicStackTest, ALongPieceIsQuotedCutInTheMessage)
+{
+    store.entries = {{"stack_4", std::string(10'000'000, 'x')}, {"stack_4_DataType", "System.String"}};
+    DynamicStack& dropped = MakeDropped();
+    Engine::ScopedLogCapture log;
+    dropped.SpawnFromSave("stack_4");
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"[DynamicStack] Item \"" + std::string(80, 'x') +
+                                                      "... (10000000 characters)\" of the contents under key "
+                                                      "\"stack_4\" names no item type; a Corpse is restored in its "
+                                                      "place"}));
+}
+
 // The empty record is what a drop of an empty column writes: it holds no item, not one nameless piece.
 TEST_F(DynamicStackTest, AnEmptyOrUnreadableRecordRestoresNothingAndTheStackIsCollected)
 {
