@@ -164,6 +164,7 @@ private:
     Clock::time_point last = started;
     bool wroteThisFrame = false;
     std::int64_t framesDrawn = 0;
+    bool saveLossShown = false;
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
     // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
@@ -488,6 +489,10 @@ void WindowedPlay::DrawHud()
     DrawShift(screen);
     // A save that could not be used, and the like: on screen for the first seconds, where a phone's player sees
     // them (the desktop also prints them).
+    if (game.SaveLost() && !saveLossShown) {
+        saveLossShown = true;
+        framesDrawn = 0; // the notices again, now with the lost save's
+    }
     if (framesDrawn < kNoticeFrames)
         Engine::Hud::DrawNotices(game.Notices(), screen);
     ++framesDrawn;
