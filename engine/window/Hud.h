@@ -50,8 +50,6 @@ public:
     // Lines the player should read (a save that could not be used), wrapped in a panel across the screen's
     // top, above the other panels.
     static void DrawNotices(const std::vector<std::string>& lines, Vec2 screen);
-    // An icon a little larger than the text, on the current line.
-    static void Icon(std::string_view name);
     static bool Button(const char* label);
     // A filled, rounded button of a size in window points.
     static bool BigButton(const char* label, Vec2 size, Rgba color);
