@@ -19,7 +19,7 @@ esac
 game="$build/app/gravekeeper" check="$build/app/gravekeeper_save_check"
 if [ ! -x "$game" ] || [ ! -x "$check" ]; then
   tools/install-deps.sh
-  cmake --preset release >/dev/null && cmake --build --preset release -j "$(nproc)"
+  cmake --preset release >/dev/null && cmake --build --preset release -j "${GK_JOBS:-$(nproc)}"
   build=build/release game=build/release/app/gravekeeper check=build/release/app/gravekeeper_save_check
 fi
 
