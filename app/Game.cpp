@@ -329,6 +329,13 @@ void Game::Step(float deltaTime)
 Engine::IPreferenceStore::CommitResult Game::Commit()
 {
     const auto result = countingStore->Commit();
+    if (result.failed && !saveLost) {
+        // Also for the screen: the store's log line may be all a player without a terminal would get.
+        const auto* sqlite = dynamic_cast<const Engine::SqlitePreferenceStore*>(store.get());
+        notices.push_back(fmt::format("The world is no longer being saved: the save file \"{}\" could not be written "
+                                      "({}). Free space or check the disk, then start the game again.",
+                                      savePath.string(), sqlite ? sqlite->SaveFailure() : "unknown"));
+    }
     saveLost = saveLost || result.failed;
     return result;
 }

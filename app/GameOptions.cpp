@@ -199,4 +199,26 @@ std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options)
     return std::nullopt;
 }
 
+std::optional<int> ParseSaveCheckCommandLine(int argc, char** argv, SaveCheckOptions& options)
+{
+    CLI::App cli{"Checks that a Gravekeeper save can be restored as it stands."};
+    auto* saveOption = cli.add_option("--save", options.savePath, "The save file to check");
+    cli.add_option("--closed-level", options.closedLevelPath,
+                   "Write a copy of the level without spawners, zombies or dumps that take corpses, and stop")
+        ->excludes(saveOption);
+    cli.add_option("--level", options.levelPath, "Level the save belongs to (default: the game's level)");
+    cli.add_option("--assets", options.assetsPath, "Folder of the game's assets");
+    cli.add_option("--counts", options.countsPath, "Dump counts of the previous check; rewritten with this one's");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return cli.exit(error) == 0 ? 0 : 2;
+    }
+    if (options.closedLevelPath.empty() && options.savePath.empty()) {
+        fmt::print(stderr, "--save is required\n{}", cli.help());
+        return 2;
+    }
+    return std::nullopt;
+}
+
 } // namespace App

@@ -54,4 +54,16 @@ bool ParseWindowSize(const std::string& text, int& width, int& height);
 // Parses the command line. Returns the exit code when the program should stop at once (help, bad options).
 std::optional<int> ParseCommandLine(int argc, char** argv, GameOptions& options);
 
+// The command line of gravekeeper_save_check.
+struct SaveCheckOptions {
+    std::string savePath;
+    std::string closedLevelPath;
+    std::string levelPath;
+    std::string assetsPath;
+    std::string countsPath;
+};
+
+// As ParseCommandLine; bad usage stops with 2. The one command line parser is built in one unit.
+std::optional<int> ParseSaveCheckCommandLine(int argc, char** argv, SaveCheckOptions& options);
+
 } // namespace App

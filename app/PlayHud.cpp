@@ -30,8 +30,8 @@ constexpr Engine::Rgba kToastColor{0.86f, 0.36f, 0.32f, 0.95f};
 constexpr float kToastSeconds = 2.5f;
 // Hand-overs this close together are one toast: the wagon takes a column item by item.
 constexpr float kToastJoinSeconds = 1.0f;
-// Clear of the panels: the counters' column on the left, the buttons' on the right, help and DROP below.
-constexpr Engine::ScreenInset kMarkerInset{56, 56, 56, 130};
+// Clear of the panels: the score and Pause along the top, help and DROP below.
+constexpr Engine::ScreenInset kMarkerInset{56, 100, 56, 140};
 constexpr float kBadgeLift = 26; // points above the health bar's place
 constexpr float kHeadHeight = 2.9f; // above the player's feet, over the hat
 
@@ -57,9 +57,15 @@ int PlayHud::Occupied(const Model::ItemCarrying::ItemCarrier* of)
     }));
 }
 
-PlayHud::PlayHud(Game& game) : game(game)
+void PlayHud::Bind()
 {
     Engine::Scene& scene = game.GetScene();
+    graves.clear();
+    rackSlots.clear();
+    carrier = nullptr;
+    wagon = nullptr;
+    wagonSeen = -1;
+    toastAge = 1e9f;
     player = scene.Find("Player");
     badge = scene.Find("Player/CarryBadge");
     if (player)
@@ -80,13 +86,16 @@ PlayHud::PlayHud(Game& game) : game(game)
                 rackSlots.push_back(slot);
 }
 
-void PlayHud::Draw(Engine::Vec2 screen, const glm::mat4& viewProjection, float seconds)
+void PlayHud::Draw(Engine::Vec2 screen, const glm::mat4& viewProjection, float seconds, bool playing)
 {
     FollowWagon(seconds);
-    DrawMarkers(screen, viewProjection);
-    DrawBadge(viewProjection, screen);
+    if (playing) {
+        DrawMarkers(screen, viewProjection);
+        DrawBadge(viewProjection, screen);
+    }
     DrawCounters(screen);
-    DrawToast(screen);
+    if (playing)
+        DrawToast(screen);
 }
 
 void PlayHud::DrawCounters(Engine::Vec2 screen)
@@ -117,7 +126,7 @@ void PlayHud::DrawCounters(Engine::Vec2 screen)
         const std::string name = narrow ? "" : look->Title() + "  ";
         const int capacity = std::max(1, look->capacity);
         const int taken = static_cast<int>(std::lround(look->Filled() * static_cast<float>(capacity)));
-        Engine::Hud::RichLabel(look->Open() ? fmt::format("{}{}{} / {}", icon, name, taken, capacity)
+        Engine::Hud::RichLabel(look->Takes() ? fmt::format("{}{}{} / {}", icon, name, taken, capacity)
                                             : fmt::format("{}{}full", icon, name));
     }
     Engine::Hud::EndPanel();
@@ -135,7 +144,7 @@ void PlayHud::DrawMarkers(Engine::Vec2 screen, const glm::mat4& viewProjection)
         const Gameplay::GraveLook* nearest = nullptr;
         float best = std::numeric_limits<float>::max();
         for (const auto& look : graves)
-            if (look && look->Open())
+            if (look && look->Takes())
                 if (const float d = FlatDistance(from, look->GetNode().Position()); d < best) {
                     best = d;
                     nearest = look.Get();
@@ -208,9 +217,10 @@ void PlayHud::DrawToast(Engine::Vec2 screen)
 {
     if (toastAge >= kToastSeconds || toastText.empty())
         return;
-    // Fades in fast and out slowly, below the top row of buttons.
+    // Fades in fast and out slowly, below the gravekeeper and above a thumb on the stick: the top of the screen
+    // holds the shift's objective at first.
     const float alpha = std::min({1.0f, toastAge * 8, (kToastSeconds - toastAge) * 2});
-    Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f + 40}, toastText, kToastColor, alpha);
+    Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.67f}, toastText, kToastColor, alpha);
 }
 
 } // namespace App

@@ -26,11 +26,14 @@ class Game;
 // the column's count; a toast when the wagon takes the column. It only reads the scene.
 class PlayHud {
 public:
-    explicit PlayHud(Game& game);
+    explicit PlayHud(Game& game) : game(game) {}
+
+    // Finds what it shows in the game's scene; again after a restart, which builds a new scene.
+    void Bind();
 
     // Between the HUD's BeginFrame and EndFrame. viewProjection is the camera's for this window's aspect;
-    // seconds is the real time since the last frame.
-    void Draw(Engine::Vec2 screen, const glm::mat4& viewProjection, float seconds);
+    // seconds is the game time since the last frame. Without play (the run is over) only the counters show.
+    void Draw(Engine::Vec2 screen, const glm::mat4& viewProjection, float seconds, bool playing = true);
 
     // The column's count and the wagon's, as the HUD shows them.
     static int Occupied(const Model::ItemCarrying::ItemCarrier* carrier);

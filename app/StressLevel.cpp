@@ -1,5 +1,6 @@
 #include "app/StressLevel.h"
 
+#include "engine/core/PortableMath.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "gameplay/level/CorpseDrop.h"
@@ -171,7 +172,7 @@ Json StressLevel::Yard(const Json& graveyard, int index) const
             Json copy = original;
             RenamePaths(copy, "Rifleman", "Rifleman" + std::to_string(r));
             const double angle = 2 * std::numbers::pi * r / size.riflemen;
-            copy["position"] = {kRiflemanRing * std::sin(angle), 0.0, kRiflemanRing * std::cos(angle)};
+            copy["position"] = {kRiflemanRing * Engine::Math::Sin(angle), 0.0, kRiflemanRing * Engine::Math::Cos(angle)};
             copy["rotation"] = {0.0, angle * 180 / std::numbers::pi + 180, 0.0};
             nodes.push_back(std::move(copy));
         }
@@ -182,6 +183,8 @@ Json StressLevel::Yard(const Json& graveyard, int index) const
                 (*dump)["fields"]["amountCanAccept"] = size.graveCapacity;
             if (Json* filler = FindComponent(*node, "GraveFiller"))
                 (*filler)["fields"]["capacity"] = size.graveCapacity;
+            if (Json* look = FindComponent(*node, "GraveLook"))
+                (*look)["fields"]["capacity"] = size.graveCapacity;
         }
     if (Json* woods = FindNode(nodes, "Woods"))
         if (Json* spawner = FindComponent(*woods, "ZombieSpawner")) {

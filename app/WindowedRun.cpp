@@ -32,6 +32,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -54,7 +55,11 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kMaxStepsPerFrame = 4;
 constexpr float kHelpOnOneLineWidth = 1000; // points: the help line with the sound's keys is about 920 wide
 constexpr float kFontPoints = 22;
+constexpr std::int64_t kNoticeFrames = 15 * 60; // the notices' time on screen, in drawn frames
 constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
+// Narrower windows (a phone held upright) stack the HUD's panels instead of setting them side by side.
+constexpr float kNarrowWindow = 900;
+constexpr float kBelowCounters = 250; // window points from the top
 // An upright phone sees the yard as wide as a square window would, from further back.
 constexpr float kMinHorizontalFieldOfView = 36;
 constexpr Engine::Rgba kColliderColor{0.3f, 1.0f, 0.45f, 0.9f};
@@ -158,6 +163,8 @@ private:
     Clock::time_point started = Clock::now();
     Clock::time_point last = started;
     bool wroteThisFrame = false;
+    std::int64_t framesDrawn = 0;
+    bool saveLossShown = false;
     std::int64_t frameBound = 0;
     std::int64_t simulatedFrames = 0;
     // Frames drawn while a person's run stood at its end: a bounded run counts them, so that it still ends.
@@ -173,7 +180,6 @@ private:
     bool autopilotOn = false;
     int stepsLastFrame = 0;
     double lastStepMs = 0;
-    float lastFrameSeconds = 0;
 };
 
 WindowedPlay::WindowedPlay(Game& game, const GameOptions& options, Engine::Window& window,
@@ -210,6 +216,7 @@ void WindowedPlay::Bind()
         autopilot = player->GetComponent<Gameplay::Autopilot>();
     }
     shift = game.GetShift();
+    playHud.Bind();
     dumps.clear();
     std::vector<Model::ItemCarrying::CarryableItemDump*> found;
     for (std::size_t i = 0; i < scene.RootCount(); ++i)
@@ -233,9 +240,8 @@ void WindowedPlay::Restart()
     }
     if (autopilotOn)
         EnableAutopilot(game);
-    audioWatching = false;
+    audioWatching = false; // heard from the fresh level's second frame
     Bind();
-    audio.Watch(game.GetScene());
     accumulated = Clock::duration::zero();
 }
 
@@ -395,7 +401,6 @@ bool WindowedPlay::Frame()
     const auto now = Clock::now();
     const auto elapsed = now - last;
     last = now;
-    lastFrameSeconds = std::chrono::duration<float>(elapsed).count();
     bool finished = window.QuitRequested();
 
     double simulationMs = 0;
@@ -466,16 +471,31 @@ void WindowedPlay::DrawHud()
     const Engine::Vec2 screen = window.SizeInPoints();
     if (userPaused || window.Paused())
         Engine::Hud::DimScreen(screen, 0.35f);
+    // Once the shift is over only the counters stay, under the end screen.
+    const bool playing = !shift || !shift->Ended();
     DrawHealthBar(screen);
-    DrawStick(screen);
+    if (playing)
+        DrawStick(screen);
     if (cameraNode) {
         const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
-        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect), lastFrameSeconds);
+        // Game time, so that a bounded run shows the same toasts on any machine.
+        playHud.Draw(screen, renderer.GetCamera().ViewProjection(*cameraNode, aspect),
+                     static_cast<float>(stepsLastFrame) * kStep, playing);
     }
-    DrawButtons(screen);
+    if (playing)
+        DrawButtons(screen);
     if (overlay)
         DrawDebugOverlay(screen);
     DrawShift(screen);
+    // A save that could not be used, and the like: on screen for the first seconds, where a phone's player sees
+    // them (the desktop also prints them).
+    if (game.SaveLost() && !saveLossShown) {
+        saveLossShown = true;
+        framesDrawn = 0; // the notices again, now with the lost save's
+    }
+    if (framesDrawn < kNoticeFrames)
+        Engine::Hud::DrawNotices(game.Notices(), screen);
+    ++framesDrawn;
 }
 
 void WindowedPlay::DrawShift(Engine::Vec2 screen)
@@ -484,8 +504,10 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
         return;
     const Gameplay::Shift& rules = *shift;
     if (!rules.Ended()) {
-        // The score line; kept plain.
-        Engine::Hud::BeginPanel("Score", {screen.x / 2 - 110, 16});
+        // The score line, between the counters and Pause where there is room, else under Pause.
+        const bool narrow = screen.x < kNarrowWindow;
+        Engine::Hud::BeginPanel("Score",
+                                narrow ? Engine::Vec2(screen.x - 290, 84) : Engine::Vec2(screen.x / 2 - 110, 16));
         Engine::Hud::RichLabel(fmt::format("Score {}   Dawn in {}", rules.Score(), ClockText(rules.Remaining())));
         Engine::Hud::EndPanel();
         const float left = kObjectiveSeconds - rules.Elapsed();
@@ -495,14 +517,14 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
                         "bury them. {} points a corpse, {} a full grave. Keep clear of the zombies: when your health "
                         "runs out, the yard is overrun.",
                         ClockText(rules.lengthSeconds), rules.pointsPerCorpse, rules.pointsPerGrave),
-            left / kObjectiveFade);
+            left / kObjectiveFade, narrow ? kBelowCounters : -1.0f);
         return;
     }
     const GameStats& stats = game.Stats();
     const std::string detail = fmt::format("{} corpses buried, {} graves filled", stats.itemsDelivered, stats.gravesFilled);
     const bool dawn = rules.Outcome() == Gameplay::EShiftOutcome::Dawn;
     const Engine::EndScreenText text{dawn ? "Dawn: the shift is done" : "Overrun: the zombies got you", detail,
-                                     rules.Score(), rules.Best(), rules.NewBest()};
+                                     rules.Score(), rules.Best(), rules.NewBest(), dawn ? "Grave" : "Zombie"};
     if (Engine::EndScreen::Draw(screen, text))
         restartRequested = true;
 }
@@ -536,24 +558,23 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         game.DropStack();
     Engine::Hud::EndPanel();
 
-    // Above the gravekeeper, who stands in the middle of the screen.
+    // Below the gravekeeper, who stands in the middle of the screen; the top holds the shift's objective at first.
     if (userPaused || window.Paused())
-        Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.2f}, "Paused", kPauseColor, 1);
+        Engine::Hud::DrawToast({screen.x / 2, screen.y * 0.57f}, "Paused", kPauseColor, 1);
     if (!overlay) {
-        // A window held upright has no room for the sound's keys beside the others: they go on a line above.
-        const bool narrow = screen.x < kHelpOnOneLineWidth;
-        Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 76.0f : 44.0f)});
         const ReplayTape* tape = game.Tape();
-        if (narrow)
-            Engine::Hud::RichLabel(audio.HelpText());
-        const std::string sound = narrow ? std::string() : "  |  " + audio.HelpText();
+        // A narrow (upright) window has the keys' help on two short lines, clear of DROP.
+        const bool narrow = screen.x < kHelpOnOneLineWidth;
+        Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 72.0f : 44.0f)});
         if (tape && tape->Replaying())
-            Engine::Hud::RichLabel(
-                fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
-        else
+            Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
+        else if (narrow) {
+            Engine::Hud::RichLabel(AutopilotDrives() ? "Autopilot  |  F1 debug" : "Drag or WASD to walk");
+            Engine::Hud::RichLabel(audio.HelpText());
+        } else
             Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
                                                       : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
-                                   sound);
+                                   "  |  " + audio.HelpText());
         Engine::Hud::EndPanel();
     }
 }

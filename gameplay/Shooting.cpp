@@ -1,5 +1,6 @@
 #include "gameplay/Shooting.h"
 
+#include "engine/core/PortableMath.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -25,7 +26,7 @@ float Shooting::AimAngle(Engine::Quat a, Engine::Quat b)
     const float dot = glm::dot(a, b);
     if (dot > 0.999999f)
         return 0;
-    return 2.0f * std::acos(std::min(std::fabs(dot), 1.0f)) * 57.29578f;
+    return 2.0f * Engine::Math::Acos(std::min(std::fabs(dot), 1.0f)) * 57.29578f;
 }
 
 Engine::Quat Shooting::AimRotation(const Aim& aim)

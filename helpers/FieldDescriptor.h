@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
+#include "engine/core/TypeTraits.h"
 #include "engine/core/Value.h"
 
 #include <cstddef>
@@ -48,11 +49,6 @@ struct MemberTraits<F C::*> {
 };
 
 template <class>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
-
-template <class>
 struct RefTarget {
     using Type = void;
 };
@@ -94,7 +90,7 @@ FieldDescriptor FieldDescriptor::Of(std::string name)
         d.kind = EFieldKind::Text;
         d.declaredType = Engine::FullTypeNameOf<F>();
         d.getValue = [field](const Engine::Object& o) { return Engine::Value(field(o)); };
-    } else if constexpr (Detail::IsVector<F>::value) {
+    } else if constexpr (Engine::Detail::IsVector<F>::value) {
         d.kind = EFieldKind::Class;
         d.declaredType = Engine::DottedTypeName<F>();
         d.getValue = [](const Engine::Object&) { return Engine::Value(); };

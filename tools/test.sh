@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs the whole test suite.
 #   tools/test.sh              release build and tests
 #   tools/test.sh --sanitize   also the AddressSanitizer + UndefinedBehaviorSanitizer build and tests
-#   tools/test.sh --ci         warnings as errors, both builds, benchmarks in a short mode, the browser build
-#                              and its test in chromium
+#   tools/test.sh --ci         warnings as errors, both builds, benchmarks in a short mode, a clang compile,
+#                              the browser build and its test in chromium
 # GK_JOBS caps the parallel jobs of the builds and tests (default: every processor).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -65,6 +65,9 @@ if [ $sanitize -eq 1 ]; then
 fi
 
 if [ $ci -eq 1 ]; then
+  # The whole suite compiles with clang too; compiling is enough, the two builds above run it.
+  cmake --preset clang >/dev/null
+  cmake --build --preset clang -j "$jobs"
   tools/soak.sh 3 "build/$sanitized"
   tools/fuzz.sh 20
 fi

@@ -8,12 +8,12 @@
 //   gravekeeper_save_check --closed-level OUT [--level FILE] [--assets DIR]
 // Exit code 0: consistent; 1: problems, listed on stdout; 2: bad usage.
 #include "app/Game.h"
+#include "app/GameOptions.h"
 #include "app/SaveCheck.h"
 #include "engine/core/Log.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "model/item_carrying/CarryableItemDump.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <unistd.h>
@@ -61,20 +61,14 @@ fs::path CopyAside(const fs::path& save, const fs::path& folder)
 
 int main(int argc, char** argv)
 {
-    std::string savePath, levelPath, assetsPath, countsPath, closedLevelPath;
-    CLI::App cli{"Checks that a Gravekeeper save can be restored as it stands."};
-    auto* saveOption = cli.add_option("--save", savePath, "The save file to check");
-    cli.add_option("--closed-level", closedLevelPath,
-                   "Write a copy of the level without spawners, zombies or dumps that take corpses, and stop")
-        ->excludes(saveOption);
-    cli.add_option("--level", levelPath, "Level the save belongs to (default: the game's level)");
-    cli.add_option("--assets", assetsPath, "Folder of the game's assets");
-    cli.add_option("--counts", countsPath, "Dump counts of the previous check; rewritten with this one's");
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return cli.exit(error) == 0 ? 0 : 2;
-    }
+    App::SaveCheckOptions parsed;
+    if (std::optional<int> exitCode = App::ParseSaveCheckCommandLine(argc, argv, parsed))
+        return *exitCode;
+    const std::string& savePath = parsed.savePath;
+    const std::string& levelPath = parsed.levelPath;
+    const std::string& assetsPath = parsed.assetsPath;
+    const std::string& countsPath = parsed.countsPath;
+    const std::string& closedLevelPath = parsed.closedLevelPath;
     if (!closedLevelPath.empty()) {
         const fs::path from = levelPath.empty() ? App::Game::FindAssets(assetsPath) / "levels/graveyard.json"
                                                 : fs::path(levelPath);
@@ -91,10 +85,6 @@ int main(int argc, char** argv)
             return 2;
         }
         return 0;
-    }
-    if (savePath.empty()) {
-        fmt::print(stderr, "--save is required\n{}", cli.help());
-        return 2;
     }
 
     // A game killed before it created its save left nothing to lose, unless an earlier check saw one.

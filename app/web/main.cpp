@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "app/GameOptions.h"
 #include "app/HeadlessRun.h"
+#include "app/ReplayTape.h"
 #include "app/WindowedRun.h"
 #include "engine/scene/Node.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -13,6 +14,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -51,6 +53,14 @@ EMSCRIPTEN_KEEPALIVE int gk_carried()
     return carried;
 }
 
+// What the game found in its save at start: slot contents, grave counts, dropped stacks.
+EMSCRIPTEN_KEEPALIVE int gk_restored_slots() { return game ? static_cast<int>(game->Stats().restoredSlots) : -1; }
+EMSCRIPTEN_KEEPALIVE int gk_restored_graves() { return game ? static_cast<int>(game->Stats().restoredDumps) : -1; }
+EMSCRIPTEN_KEEPALIVE int gk_restored_stacks() { return game ? static_cast<int>(game->Stats().restoredStacks) : -1; }
+
+// Lines the game shows the player at start (a save that could not be used).
+EMSCRIPTEN_KEEPALIVE int gk_notices() { return game ? static_cast<int>(game->Notices().size()) : -1; }
+
 EMSCRIPTEN_KEEPALIVE int gk_frames() { return game ? static_cast<int>(game->GetScene().FrameCount()) : 0; }
 
 } // extern "C"
@@ -63,7 +73,12 @@ int main(int argc, char** argv)
     // A bounded autoplay is the headless run, as fast as the page goes; its summary goes to the console.
     const bool headless = options->headless || (options->autoplay && (options->frames > 0 || options->seconds > 0));
     options->headless = headless;
+    std::optional<App::Replay::Recording> recording;
+    if (auto exitCode = App::PrepareReplay(*options, recording, std::cerr))
+        return *exitCode;
     game = new App::Game(*options);
+    if (recording)
+        game->PlayOnSave(recording->header.save);
     std::string error;
     try {
         if (!game->Start(error)) {
@@ -78,8 +93,13 @@ int main(int argc, char** argv)
         std::cerr << notice << "\n";
     if (options->autoplay && !App::EnableAutopilot(*game))
         std::cerr << "The level has no player and joystick for the autopilot; it stays off.\n";
+    if (auto exitCode = App::AttachTape(*game, *options, std::move(recording), !headless, std::cout, std::cerr))
+        return *exitCode;
     try {
-        return headless ? App::RunHeadless(*game, *options, std::cout, std::cerr) : App::RunWindowed(*game, *options);
+        if (!headless)
+            return App::RunWindowed(*game, *options);
+        const int exitCode = App::RunHeadless(*game, *options, std::cout, std::cerr);
+        return game->Tape() ? game->Tape()->Finish(*game, exitCode) : exitCode;
     } catch (const std::exception& e) {
         std::cerr << "The game stopped: " << e.what() << "\n";
         return 3;

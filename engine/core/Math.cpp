@@ -1,9 +1,31 @@
 #include "engine/core/Math.h"
 
+#include "engine/core/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Engine::Math {
+
+namespace {
+
+// glm's slerp, with the sines and the arc cosine that give the same bits on every build.
+Quat PortableSlerp(Quat x, Quat y, float a)
+{
+    Quat z = y;
+    float cosTheta = glm::dot(x, y);
+    if (cosTheta < 0) {
+        z = -y;
+        cosTheta = -cosTheta;
+    }
+    if (cosTheta > 1.0f - std::numeric_limits<float>::epsilon())
+        return Quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a), glm::mix(x.z, z.z, a));
+    const float angle = Acos(cosTheta);
+    return (Sin((1.0f - a) * angle) * x + Sin(a * angle) * z) / Sin(angle);
+}
+
+} // namespace
 
 Vec2 Normalize(Vec2 v)
 {
@@ -64,7 +86,7 @@ Quat LookRotation(Vec3 forward, Vec3 up)
 float Angle(Quat a, Quat b)
 {
     float dot = std::min(std::fabs(glm::dot(a, b)), 1.0f);
-    return dot > 1.0f - 0.000001f ? 0.0f : 2.0f * std::acos(dot) * kRadToDeg;
+    return dot > 1.0f - 0.000001f ? 0.0f : 2.0f * Acos(dot) * kRadToDeg;
 }
 
 Quat RotateTowards(Quat from, Quat to, float maxDegrees)
@@ -72,10 +94,10 @@ Quat RotateTowards(Quat from, Quat to, float maxDegrees)
     float angle = Angle(from, to);
     if (angle == 0.0f || maxDegrees >= angle)
         return to;
-    return glm::slerp(from, to, maxDegrees / angle);
+    return PortableSlerp(from, to, maxDegrees / angle);
 }
 
-Quat Slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quat Slerp(Quat a, Quat b, float t) { return PortableSlerp(a, b, Clamp01(t)); }
 
 Quat Nlerp(Quat a, Quat b, float t)
 {
@@ -86,7 +108,13 @@ Quat Nlerp(Quat a, Quat b, float t)
                                a.z + (b.z - a.z) * t));
 }
 
-Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * kDegToRad, Normalize(axis)); }
+Quat AngleAxis(float degrees, Vec3 axis)
+{
+    const float half = degrees * kDegToRad * 0.5f;
+    const float sine = Sin(half);
+    const Vec3 unit = Normalize(axis);
+    return Quat(Cos(half), unit.x * sine, unit.y * sine, unit.z * sine);
+}
 
 Quat Euler(Vec3 degrees)
 {
@@ -98,13 +126,13 @@ Vec3 ToEuler(Quat q)
     // Inverse of Euler(): rotation = Ry * Rx * Rz.
     glm::mat3 m = glm::mat3_cast(q);
     float sx = -m[2][1];
-    float x = std::asin(Clamp(sx, -1.0f, 1.0f));
+    float x = Asin(Clamp(sx, -1.0f, 1.0f));
     float y, z;
     if (std::fabs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = Atan2(m[2][0], m[2][2]);
+        z = Atan2(m[0][1], m[1][1]);
     } else {
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = Atan2(-m[0][2], m[0][0]);
         z = 0;
     }
     auto wrap = [](float deg) { return deg < 0 ? deg + 360.0f : deg; };
@@ -119,7 +147,7 @@ float Angle(Vec3 from, Vec3 to)
     float denominator = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
     if (denominator < 1e-15f)
         return 0.0f;
-    return std::acos(Clamp(glm::dot(from, to) / denominator, -1.0f, 1.0f)) * kRadToDeg;
+    return Acos(Clamp(glm::dot(from, to) / denominator, -1.0f, 1.0f)) * kRadToDeg;
 }
 
 } // namespace Engine::Math

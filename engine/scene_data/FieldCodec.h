@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
+#include "engine/core/TypeTraits.h"
 #include "engine/core/Value.h"
 #include "engine/curve/AnimationCurve.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -73,13 +74,6 @@ struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {
     using Target = T;
-};
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {
-    using Element = T;
 };
 
 template <class T>

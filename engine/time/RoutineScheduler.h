@@ -22,7 +22,7 @@ public:
     virtual void ReportRoutineException(std::exception_ptr error, Object& owner) = 0;
 
 protected:
-    ~IRoutineHost() = default;
+    virtual ~IRoutineHost() = default;
 };
 
 // Resumes the routines of a scene's components once per frame, in the order they were started. Each owner keeps

@@ -1,5 +1,7 @@
 #include "engine/window/EndScreen.h"
 
+#include "engine/window/HudIcons.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -19,6 +21,23 @@ void Centered(std::string_view text, float width)
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
 
+// The HUD's colours: its panels' navy, its toasts' warm orange.
+const ImVec4 kCardColor{0.10f, 0.12f, 0.22f, 0.94f};
+const ImVec4 kScoreColor{1.0f, 0.80f, 0.32f, 1};
+const ImVec4 kBestColor{0.98f, 0.62f, 0.18f, 1};
+constexpr float kIconSize = 64;
+
+void CenteredIcon(std::string_view name, float width)
+{
+    ImGui::SetCursorPosX((width - kIconSize) / 2);
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 center(min.x + kIconSize / 2, min.y + kIconSize / 2);
+    draw->AddCircleFilled(center, kIconSize * 0.62f, IM_COL32(255, 255, 255, 235), 40);
+    HudIcons::Draw(*draw, name, Vec2(min.x + kIconSize * 0.1f, min.y + kIconSize * 0.1f), kIconSize * 0.8f);
+    ImGui::Dummy(ImVec2(kIconSize, kIconSize));
+}
+
 } // namespace
 
 bool Draw(Vec2 screen, const EndScreenText& text)
@@ -27,8 +46,11 @@ bool Draw(Vec2 screen, const EndScreenText& text)
     const float width = std::min(420.0f, screen.x - 32);
     ImGui::SetNextWindowPos(ImVec2(screen.x / 2, screen.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(width, 0));
-    ImGui::SetNextWindowBgAlpha(0.88f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, kCardColor);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(18, 18));
     ImGui::Begin("End", nullptr, kCard);
+    if (HudIcons::Has(text.icon))
+        CenteredIcon(text.icon, width);
     ImGui::SetWindowFontScale(1.3f);
     Centered(text.title, width);
     ImGui::SetWindowFontScale(1.0f);
@@ -36,9 +58,15 @@ bool Draw(Vec2 screen, const EndScreenText& text)
     Centered(text.detail, width);
     ImGui::Spacing();
     ImGui::SetWindowFontScale(1.6f);
+    ImGui::PushStyleColor(ImGuiCol_Text, kScoreColor);
     Centered("Score " + std::to_string(text.score), width);
+    ImGui::PopStyleColor();
     ImGui::SetWindowFontScale(1.0f);
+    if (text.newBest)
+        ImGui::PushStyleColor(ImGuiCol_Text, kBestColor);
     Centered(text.newBest ? "A new best score!" : "Best " + std::to_string(text.best), width);
+    if (text.newBest)
+        ImGui::PopStyleColor();
     ImGui::Spacing();
     const float button = std::min(220.0f, width - 40);
     ImGui::SetCursorPosX((width - button) / 2);
@@ -47,18 +75,25 @@ bool Draw(Vec2 screen, const EndScreenText& text)
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.24f, 0.62f, 0.30f, 1));
     const bool pressed = ImGui::Button(kRestartLabel, ImVec2(button, 64));
     ImGui::PopStyleColor(3);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     Centered("or press R", width);
+    ImGui::PopStyleColor();
     ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
     return pressed;
 }
 
-void DrawObjective(Vec2 screen, std::string_view title, std::string_view text, float alpha)
+void DrawObjective(Vec2 screen, std::string_view title, std::string_view text, float alpha, float top)
 {
     if (alpha <= 0)
         return;
     const float width = std::min(560.0f, screen.x - 32);
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::min(alpha, 1.0f));
-    ImGui::SetNextWindowPos(ImVec2(screen.x / 2, screen.y * 0.22f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    if (top >= 0)
+        ImGui::SetNextWindowPos(ImVec2(screen.x / 2, top), ImGuiCond_Always, ImVec2(0.5f, 0));
+    else
+        ImGui::SetNextWindowPos(ImVec2(screen.x / 2, screen.y * 0.22f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(width, 0));
     ImGui::SetNextWindowBgAlpha(0.75f);
     ImGui::Begin("Objective", nullptr, kCard | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing);

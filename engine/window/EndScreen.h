@@ -13,6 +13,7 @@ struct EndScreenText {
     long long score = 0;
     long long best = 0;
     bool newBest = false;
+    std::string_view icon = "Grave"; // the HUD's icon over the title (HudIcons)
 };
 
 // The screens around a run, drawn with the Hud between its BeginFrame and EndFrame. Positions are in window
@@ -24,8 +25,9 @@ inline constexpr const char* kRestartLabel = "Restart";
 // A card in the middle of the window over a dimmed scene, with the Restart button. True on the frame the button is
 // pressed.
 bool Draw(Vec2 screen, const EndScreenText& text);
-// The objective of a run, near the top of the window; alpha from 0 (hidden) to 1.
-void DrawObjective(Vec2 screen, std::string_view title, std::string_view text, float alpha);
+// The objective of a run, near the top of the window, or with its top edge at top (window points) when that is
+// not negative; alpha from 0 (hidden) to 1.
+void DrawObjective(Vec2 screen, std::string_view title, std::string_view text, float alpha, float top = -1);
 
 } // namespace EndScreen
 } // namespace Engine

@@ -65,11 +65,12 @@ void SpriteIcon(std::string_view name, float size)
 
 void SpriteIcon(const RichText::Run& sprite) { SpriteIcon(sprite.text, ImGui::GetTextLineHeight()); }
 
-// A rounded pill with centred text, scaled about its centre.
-void Pill(ImDrawList& draw, ImVec2 center, std::string_view text, ImU32 fill, float scale, float fontScale)
+// A rounded pill with centred text, scaled about its centre; its text and shadow fade with its colour.
+void Pill(ImDrawList& draw, ImVec2 center, std::string_view text, Rgba fill, float scale, float fontScale)
 {
-    if (scale <= 0.01f)
+    if (scale <= 0.01f || fill.a <= 0.01f)
         return;
+    const int alpha = static_cast<int>(std::clamp(fill.a, 0.0f, 1.0f) * 255);
     ImFont* font = ImGui::GetFont();
     const float fontSize = ImGui::GetFontSize() * fontScale * scale;
     const ImVec2 textSize = font->CalcTextSizeA(fontSize, 1e6f, 0, text.data(), text.data() + text.size());
@@ -77,10 +78,11 @@ void Pill(ImDrawList& draw, ImVec2 center, std::string_view text, ImU32 fill, fl
     const ImVec2 min(center.x - textSize.x / 2 - pad.x, center.y - textSize.y / 2 - pad.y);
     const ImVec2 max(center.x + textSize.x / 2 + pad.x, center.y + textSize.y / 2 + pad.y);
     const float rounding = (max.y - min.y) / 2;
-    draw.AddRectFilled(ImVec2(min.x + 2, min.y + 3), ImVec2(max.x + 2, max.y + 3), IM_COL32(0, 0, 0, 60), rounding);
-    draw.AddRectFilled(min, max, fill, rounding);
+    draw.AddRectFilled(ImVec2(min.x + 2, min.y + 3), ImVec2(max.x + 2, max.y + 3), IM_COL32(0, 0, 0, alpha / 4),
+                       rounding);
+    draw.AddRectFilled(min, max, ToColor(fill), rounding);
     draw.AddText(font, fontSize, ImVec2(center.x - textSize.x / 2, center.y - textSize.y / 2),
-                 IM_COL32(255, 255, 255, 255), text.data(), text.data() + text.size());
+                 IM_COL32(255, 255, 255, alpha), text.data(), text.data() + text.size());
 }
 
 } // namespace
@@ -173,6 +175,24 @@ void Hud::BeginPanel(const char* id, Vec2 position)
 
 void Hud::EndPanel() { ImGui::End(); }
 
+void Hud::DrawNotices(const std::vector<std::string>& lines, Vec2 screen)
+{
+    if (lines.empty())
+        return;
+    const float width = std::max(screen.x - 32, 100.0f);
+    ImGui::SetNextWindowPos(ImVec2(16, 16));
+    ImGui::SetNextWindowSize(ImVec2(width, 0));
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::Begin("Notices", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PushTextWrapPos(width - 16);
+    for (const std::string& line : lines)
+        ImGui::TextUnformatted(line.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::End();
+}
+
 void Hud::RichLabel(std::string_view text)
 {
     const auto runs = RichText::Parse(text);
@@ -187,8 +207,6 @@ void Hud::RichLabel(std::string_view text)
     if (runs.empty())
         ImGui::NewLine();
 }
-
-void Hud::Icon(std::string_view name) { SpriteIcon(name, ImGui::GetTextLineHeight() * 1.25f); }
 
 bool Hud::Button(const char* label) { return ImGui::Button(label); }
 
@@ -283,12 +301,12 @@ void Hud::DrawMarker(const ScreenMarker& marker, std::string_view icon, Rgba col
 void Hud::DrawToast(Vec2 center, std::string_view text, Rgba color, float alpha)
 {
     const Rgba faded{color.r, color.g, color.b, color.a * std::clamp(alpha, 0.0f, 1.0f)};
-    Pill(*ImGui::GetForegroundDrawList(), ImVec2(center.x, center.y), text, ToColor(faded), 1, 1.1f);
+    Pill(*ImGui::GetForegroundDrawList(), ImVec2(center.x, center.y), text, faded, 1, 1.1f);
 }
 
 void Hud::DrawBadge(Vec2 center, std::string_view text, Rgba color, float scale)
 {
-    Pill(*ImGui::GetBackgroundDrawList(), ImVec2(center.x, center.y), text, ToColor(color), scale, 0.8f);
+    Pill(*ImGui::GetBackgroundDrawList(), ImVec2(center.x, center.y), text, color, scale, 0.8f);
 }
 
 void Hud::DimScreen(Vec2 screen, float alpha)

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 union SDL_Event;
@@ -46,8 +47,9 @@ public:
     // Text with sprite tags, each drawn as its icon (HudIcons), or a coloured tile with the sprite's first letter
     // where there is none.
     static void RichLabel(std::string_view text);
-    // An icon a little larger than the text, on the current line.
-    static void Icon(std::string_view name);
+    // Lines the player should read (a save that could not be used), wrapped in a panel across the screen's
+    // top, above the other panels.
+    static void DrawNotices(const std::vector<std::string>& lines, Vec2 screen);
     static bool Button(const char* label);
     // A filled, rounded button of a size in window points.
     static bool BigButton(const char* label, Vec2 size, Rgba color);

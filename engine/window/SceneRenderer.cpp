@@ -3,6 +3,7 @@
 #include "engine/core/Errors.h"
 #include "engine/debug/DebugDraw.h"
 #include "engine/scene/Scene.h"
+#include "engine/window/Frustum.h"
 #include "engine/window/Gl.h"
 
 #include <algorithm>
@@ -298,8 +299,10 @@ void SceneRenderer::DrawItems(const std::vector<RenderItem>& drawList, bool tran
     const GLint model = Uniform(litProgram, "uModel");
     const GLint normalMatrix = Uniform(litProgram, "uNormalMatrix");
     const GLint color = Uniform(litProgram, "uColor");
+    // A draw costs the same whether or not anything of it shows; shapes wholly outside the view are skipped.
+    const Frustum view(viewProjection);
     for (const RenderItem& item : drawList) {
-        if ((item.color.a < 1) != transparent || item.color.a <= 0)
+        if ((item.color.a < 1) != transparent || item.color.a <= 0 || !view.MayContain(item))
             continue;
         glm::mat4 adjust;
         const GpuMesh& mesh = MeshFor(item, adjust);

@@ -1,6 +1,7 @@
 #include "gameplay/level/GraveLook.h"
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "model/item_carrying/CarryableItemDump.h"
 
 #include <algorithm>
@@ -14,20 +15,50 @@ constexpr float kHeapLeft = 0.35f;
 
 } // namespace
 
-void GraveLook::OnStart() { Show(); }
+void GraveLook::OnStart()
+{
+    if (auto* target = dump.Get()) {
+        target->OnItemAccepted().Add<&GraveLook::OnItemAccepted>(this);
+        target->OnItemDumped.Add<&GraveLook::OnItemDumped>(this);
+        subscribed = target;
+    }
+    Show();
+}
+
+void GraveLook::OnDestruction()
+{
+    if (auto* target = subscribed.Get()) {
+        target->OnItemAccepted().Remove<&GraveLook::OnItemAccepted>(this);
+        target->OnItemDumped.Remove<&GraveLook::OnItemDumped>(this);
+    }
+}
+
+void GraveLook::OnItemAccepted(Model::ItemCarrying::CarryableItem&) { ++inFlight; }
+
+void GraveLook::OnItemDumped(Model::ItemCarrying::CarryableItem&)
+{
+    inFlight = std::max(0, inFlight - 1);
+    lingering = closeAfter;
+}
 
 void GraveLook::EveryFrame()
 {
     const auto* target = dump.Get();
-    if (target && target->AmountCanAccept() != shownAmount)
+    if (!target)
+        return;
+    if (lingering > 0)
+        lingering = std::max(0.0f, lingering - GetNode().GetScene().DeltaTime());
+    if (target->AmountCanAccept() != shownAmount || inFlight != shownInFlight || Open() != shownOpen)
         Show();
 }
 
-bool GraveLook::Open() const
+bool GraveLook::Takes() const
 {
     const auto* target = dump.Get();
     return target && target->AmountCanAccept() != 0; // below zero: no limit
 }
+
+bool GraveLook::Open() const { return Takes() || inFlight > 0 || lingering > 0; }
 
 float GraveLook::Filled() const
 {
@@ -37,7 +68,8 @@ float GraveLook::Filled() const
     const std::int32_t whole = capacity > 0 ? capacity : std::max(mostSeen, target->AmountCanAccept());
     if (whole <= 0)
         return 1;
-    return std::clamp(1.0f - static_cast<float>(target->AmountCanAccept()) / static_cast<float>(whole), 0.0f, 1.0f);
+    const float taken = static_cast<float>(whole - target->AmountCanAccept() - inFlight);
+    return std::clamp(taken / static_cast<float>(whole), 0.0f, 1.0f);
 }
 
 void GraveLook::Show()
@@ -46,12 +78,13 @@ void GraveLook::Show()
     if (!target)
         return;
     shownAmount = target->AmountCanAccept();
+    shownInFlight = inFlight;
     mostSeen = std::max(mostSeen, shownAmount);
-    const bool isOpen = shownAmount != 0;
-    if (auto* node = open.Get(); node && node->ActiveSelf() != isOpen)
-        node->SetActive(isOpen);
-    if (auto* node = closed.Get(); node && node->ActiveSelf() == isOpen)
-        node->SetActive(!isOpen);
+    shownOpen = Open();
+    if (auto* node = open.Get(); node && node->ActiveSelf() != shownOpen)
+        node->SetActive(shownOpen);
+    if (auto* node = closed.Get(); node && node->ActiveSelf() == shownOpen)
+        node->SetActive(!shownOpen);
     const float filled = Filled();
     if (auto* node = fill.Get()) {
         Engine::Vec3 scale = node->LocalScale();

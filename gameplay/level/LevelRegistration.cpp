@@ -47,7 +47,8 @@ void RegisterLevelComponents()
         .Field("open", &GraveLook::open)
         .Field("closed", &GraveLook::closed)
         .Field("fill", &GraveLook::fill)
-        .Field("heap", &GraveLook::heap);
+        .Field("heap", &GraveLook::heap)
+        .Field("closeAfter", &GraveLook::closeAfter);
     registry.Register<PeriodicSpawner>()
         .Field("spawner", &PeriodicSpawner::spawner)
         .Field("interval", &PeriodicSpawner::interval);

@@ -227,6 +227,28 @@ TEST_F(GameTest, BrokenItemSettingsStopTheStartBeforeTheSaveIsTouched)
     }
 }
 
+// A save removed under a playing game stops the saving at the next commit, and the player is told on screen too.
+TEST_F(GameTest, ASaveLostDuringPlayIsANoticeAndTheRunSaysSo)
+{
+    App::Game game(Options());
+    std::string error;
+    ASSERT_TRUE(game.Start(error)) << error;
+    game.Step(1.0f / 60.0f);
+    game.Commit();
+    ASSERT_FALSE(game.SaveLost());
+    fs::remove(save);
+    for (int frame = 0; frame < 600 && !game.SaveLost(); ++frame) {
+        game.Step(1.0f / 60.0f);
+        game.Commit();
+    }
+    ASSERT_TRUE(game.SaveLost());
+    EXPECT_GT(game.SavesFailed(), 0u);
+    ASSERT_FALSE(game.Notices().empty());
+    EXPECT_EQ(game.Notices().back(), "The world is no longer being saved: the save file \"" + save.string() +
+                                         "\" could not be written (the file was removed or replaced by another). Free "
+                                         "space or check the disk, then start the game again.");
+}
+
 // Each damaged entry is named with its key, the file once after them; everything else is restored, the damaged
 // entries stay in the file for the player, and the game plays on.
 TEST_F(GameTest, DamagedEntriesAreReportedByKeyAndFileAndTheRestIsRestored)

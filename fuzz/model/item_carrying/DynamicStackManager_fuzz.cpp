@@ -3,7 +3,7 @@
 // type entry, ":type" the list's type entry (records get "System.String" unless told). Damaged records are
 // expected and must be reported in the error log with the manager's or the stack's tag; a crash, a sanitizer
 // report, an exception escaping the restore, or a list the manager writes afterwards that does not restore the
-// same stacks without a word is a finding.
+// same stacks, or reports anything but what the first start reported of the entries it keeps, is a finding.
 #include "engine/core/Log.h"
 #include "model/item_carrying/SavedWorld.h"
 #include "support/FakePreferenceStore.h"
@@ -72,6 +72,17 @@ void CheckLog(const Engine::ScopedLogCapture& log)
             Finding("an error without the manager's or the stack's tag: " + line);
 }
 
+// What a report is about: the list entry it names (its reason may change once the stack that shared its index is
+// gone), else the whole line.
+std::string Subject(const std::string& line)
+{
+    constexpr std::string_view kEntry = "[DynamicStackManager] Entry \"";
+    if (line.rfind(kEntry, 0) != 0)
+        return line;
+    const std::size_t end = line.find("\" of the stack list", kEntry.size());
+    return line.substr(0, end);
+}
+
 // Session rethrows what a component's phase throws: a damaged record must be reported, never thrown.
 void StepOrFind(Session& run, const char* when)
 {
@@ -90,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fill(std::string_view(reinterpret_cast<const char*>(data), size), store);
 
     std::set<std::int32_t> written;
+    std::set<std::string> reported;
     {
         Engine::ScopedLogCapture log;
         Session run(store);
@@ -102,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Finding("a restored stack holds more items than it has slots");
         StepOrFind(run, "the first frame of the restored stacks");
         CheckLog(log);
+        for (const std::string& line : log.Errors())
+            reported.insert(Subject(line));
 
         // A drop rewrites the list from the live stacks.
         run.GiveCorpses(player, 2);
@@ -113,13 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written = Indices(manager);
     }
 
-    // What the manager wrote is read back by the next start exactly, with nothing to report.
+    // What the manager wrote is read back by the next start exactly. It reports again only entries it could not
+    // restore the first time and kept for the player.
     Engine::ScopedLogCapture log;
     Session next(store);
     DynamicStackManager& manager = next.MakeManager(kListKey, kPrefix);
     StepOrFind(next, "the restore of a list the manager wrote");
-    if (!log.Errors().empty())
-        Finding("a list the manager wrote is reported damaged: " + log.Errors().front());
+    for (const std::string& line : log.Errors())
+        if (!reported.contains(Subject(line)))
+            Finding("a list the manager wrote is reported damaged: " + line);
     if (Indices(manager) != written)
         Finding("a list the manager wrote restores other stacks");
     return 0;

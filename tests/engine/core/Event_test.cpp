@@ -69,10 +69,11 @@ TEST(Event, RaiseUsesTheListAsItStoodWhenTheRaiseBegan)
     auto removeSelfAndOthers = Delegate<>::Lambda(&log, [&] {
         log.push_back("first");
         event.Clear();
-        event.Add(Delegate<>::Lambda(&late, [&] { log.push_back("added during raise"); }));
+        // Built in place: g++ 12 at -O3 sees a false out-of-bounds copy in moving these strings into the log.
+        event.Add(Delegate<>::Lambda(&late, [&] { log.emplace_back("added during raise"); }));
     });
     event.Add(removeSelfAndOthers);
-    event.Add(Delegate<>::Lambda(&late, [&] { log.push_back("second still runs"); }));
+    event.Add(Delegate<>::Lambda(&late, [&] { log.emplace_back("second still runs"); }));
 
     event.Raise();
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second still runs"}));

@@ -302,7 +302,8 @@ struct Numbered : std::conditional_t<N % 5 == 0, Both, Component>,
 template <int... N>
 void AddNumbered(Node& node, std::integer_sequence<int, N...>)
 {
-    (node.AddComponent<Numbered<N>>(), ...);
+    // A braced list rather than a fold: clang nests a fold's operands past its limit of 256.
+    [[maybe_unused]] const int added[] = {(node.AddComponent<Numbered<N>>(), 0)...};
 }
 } // namespace
 

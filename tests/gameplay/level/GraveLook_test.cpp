@@ -1,6 +1,7 @@
 #include "gameplay/level/GraveLook.h"
 
 #include "engine/scene/Scene.h"
+#include "model/item_carrying/CarryableItem.h"
 #include "model/item_carrying/CarryableItemDump.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,33 @@ TEST(GraveLook, WithoutACapacityTheMostTheDumpWasSeenToTakeIsAWholeGrave)
     world.dump->SetAmountCanAccept(1);
     world.scene.Step(0.016f);
     EXPECT_FLOAT_EQ(world.look->Filled(), 0.75f);
+}
+
+TEST(GraveLook, ThePitStaysOpenUntilTheLastCorpseHasArrivedAndSettled)
+{
+    GraveWorld world(2, 2);
+    world.look->closeAfter = 0.5f;
+    auto& corpse = world.scene.CreateNode("Corpse").AddComponent<Model::ItemCarrying::CarryableItem>();
+    world.scene.Step(0.1f);
+    // The dump counts each corpse as it takes it; the corpses fly in afterwards.
+    for (int i = 0; i < 2; ++i) {
+        world.dump->OnItemAccepted().Raise(corpse);
+        world.dump->SetAmountCanAccept(1 - i);
+    }
+    world.scene.Step(0.1f);
+    EXPECT_FALSE(world.look->Takes());
+    EXPECT_TRUE(world.open->ActiveSelf()) << "both corpses are still in the air";
+    EXPECT_FLOAT_EQ(world.look->Filled(), 0);
+
+    world.dump->OnItemDumped.Raise(corpse);
+    world.scene.Step(0.1f);
+    EXPECT_FLOAT_EQ(world.fill->LocalScale().z, 0.5f);
+    world.dump->OnItemDumped.Raise(corpse);
+    world.scene.Step(0.1f);
+    EXPECT_FLOAT_EQ(world.fill->LocalScale().z, 1);
+    EXPECT_TRUE(world.open->ActiveSelf()) << "the last one is still dropping in";
+    for (int i = 0; i < 5; ++i)
+        world.scene.Step(0.1f);
+    EXPECT_FALSE(world.open->ActiveSelf());
+    EXPECT_TRUE(world.mound->ActiveSelf());
 }
