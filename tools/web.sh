@@ -151,5 +151,6 @@ echo "The page is in build/web/ (index.html, index.js, index.wasm, index.data)"
 # Serves the page to this machine and to phones on the same network.
 port=${GK_WEB_PORT:-8080}
 address=$(hostname -I 2>/dev/null | awk '{print $1}')
-echo "Open http://localhost:$port/ here, or http://${address:-<this machine's address>}:$port/ on a phone on the same network."
+[ -n "$address" ] || address="ADDRESS-OF-THIS-MACHINE"
+echo "Open http://localhost:$port/ here, or http://$address:$port/ on a phone on the same network."
 exec node tests/web/serve.js build/web "$port" 0.0.0.0
