@@ -156,7 +156,11 @@ void Autopilot::Think()
     if (!next && FlatDistance(at, wanderPoint) < 1.0f) {
         Engine::Random& random = GetScene().GetRandom();
         const Engine::Vec3 centre = area ? area->Position() : Engine::Vec3(0);
-        wanderPoint = centre + Engine::Vec3(random.Range(-8.0f, 8.0f), 0.0f, random.Range(-8.0f, 8.0f));
+        // Two draws in one call's arguments come in an order each compiler picks (g++ the last first, clang
+        // the first): drawn one statement each, in g++'s order, every build walks to the same point.
+        const float z = random.Range(-8.0f, 8.0f);
+        const float x = random.Range(-8.0f, 8.0f);
+        wanderPoint = centre + Engine::Vec3(x, 0.0f, z);
     }
 }
 

@@ -21,9 +21,9 @@ const option = (name, fallback) => {
 const pageFolder = path.resolve(root, option('--page', 'build/web'));
 const native = option('--native', '');
 const frames = Number(option('--frames', '7200'));
-// Seed 1 agrees frame for frame over the 7,200 frames; seeds 3 and 7 part in their last seconds (frames 7186
-// and 7172), with the save still identical: a position differs, from a cause not yet found.
-const seed = Number(option('--seed', '1'));
+// The seeds whose autoplay is compared with the native one (--seed 3, or --seed 1,3,7,11). Each one wanders
+// differently, so a choice the two builds make differently shows in one of them even when it misses another.
+const seeds = option('--seed', '1,3,7,11').split(',').map(Number);
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 const results = [];
@@ -191,7 +191,7 @@ async function playAndRestore(browser, base) {
 // The checksums of a recording, one line per frame: {"f":N,"sum":"..."}.
 const checksums = text => text.split('\n').filter(line => line.includes('"sum"'));
 
-async function autoplayMatchesNative(browser, base) {
+async function autoplayMatchesNative(browser, base, seed) {
   const page = await browser.newPage();
   const lines = [];
   page.on('console', message => lines.push(message.text()));
@@ -253,7 +253,8 @@ async function autoplayMatchesNative(browser, base) {
   let failed = false;
   try {
     await playAndRestore(browser, base);
-    await autoplayMatchesNative(browser, base);
+    for (const seed of seeds)
+      await autoplayMatchesNative(browser, base, seed);
   } catch (error) {
     failed = true;
     console.error(`not ok - ${error.message}`);
