@@ -181,6 +181,7 @@ private:
     // Where the last frame's panels ended, so that the score line and the objective keep clear of them.
     Engine::Vec2 pauseCorner{0};
     Engine::Vec2 scoreSize{0};
+    Engine::Vec2 scoreUnderFor{0}; // the window size at which the score line went under the counters
     float helpScale = 1;
     bool audioWatching = false; // false again on a fresh level
     bool autopilotOn = false;
@@ -518,7 +519,11 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
         Engine::Vec2 at(std::max(screen.x / 2 - 110, counters.x + kPanelGap), 16);
         if (narrow || at.x + scoreWidth > screen.x - 150 - kPanelGap) {
             at = Engine::Vec2(screen.x - 16 - scoreWidth, pauseCorner.y + kPanelGap);
-            if (at.x < counters.x + kPanelGap)
+            // Once under the counters it stays there for this window's size, rather than jumping back and forth
+            // as the counters' lines grow and shrink.
+            if (scoreUnderFor != screen && at.x < counters.x + kPanelGap)
+                scoreUnderFor = screen;
+            if (scoreUnderFor == screen)
                 at = Engine::Vec2(16, counters.y + kPanelGap);
         }
         Engine::Hud::BeginPanel("Score", at);
