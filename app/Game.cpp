@@ -109,8 +109,19 @@ bool Game::OpenSave(std::string& error)
         persistent = true;
     } else {
         notices.push_back(opened.error);
-        notices.push_back("Playing without saving: progress of this run will not be kept.");
-        store = std::make_unique<Engine::MemoryPreferenceStore>();
+        auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
+        // A save the game may read but not write still holds the player's world: it plays on from a copy of it.
+        Replay::SaveCopy copy;
+        std::string unread;
+        if (opened.failure == SqlitePreferenceStore::EOpenFailure::NotWritable && ReadSave(savePath, copy, unread) &&
+            !copy.entries.empty()) {
+            StoreCopy(*memory, *memory, copy);
+            startSave = std::move(copy);
+            notices.push_back("Playing from what the save holds, without saving: progress of this run will not be kept.");
+        } else {
+            notices.push_back("Playing without saving: progress of this run will not be kept.");
+        }
+        store = std::move(memory);
         persistent = false;
     }
     if (persistent && KeepsMirror() && !ReadSave(savePath, startSave, error))

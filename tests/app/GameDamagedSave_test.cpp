@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
@@ -190,6 +192,31 @@ TEST_F(GameTest, AGraveCountThatCannotBeRightKeepsTheScenesCount)
         }
         EXPECT_EQ(Entry("grave_0"), before) << "the entry stays as it was";
     }
+}
+
+// A save the game may read but not write was played as a fresh world, as if the player had never played.
+TEST_F(GameTest, AReadOnlySaveIsPlayedFromWhatItHoldsWithoutSaving)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every file";
+    WriteSave("('grave_0', 0, 3), ('grave_0_DataType', 2, 'System.Int32')");
+    const std::string before = ReadBytes(save);
+    fs::permissions(save, fs::perms::owner_read);
+    {
+        App::Game game(Options());
+        std::string error;
+        ASSERT_TRUE(game.Start(error)) << error;
+        game.Step(1.0f / 60.0f);
+        game.Commit();
+        EXPECT_FALSE(game.Persistent());
+        auto* grave = game.GetScene().Find("Grave0")->GetComponent<Model::ItemCarrying::CarryableItemDump>();
+        EXPECT_EQ(grave->AmountCanAccept(), 3);
+        EXPECT_THAT(game.Notices(),
+                    testing::Contains(
+                        "Playing from what the save holds, without saving: progress of this run will not be kept."));
+    }
+    fs::permissions(save, fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(save), before) << "the file stays as it was";
 }
 
 // Settings that cannot give the corpse its template stop the start before the save is opened: restoring through
