@@ -34,6 +34,10 @@ constexpr float kToastJoinSeconds = 1.0f;
 constexpr Engine::ScreenInset kMarkerInset{56, 100, 56, 140};
 constexpr float kBadgeLift = 26; // points above the health bar's place
 constexpr float kHeadHeight = 2.9f; // above the player's feet, over the hat
+constexpr float kCountersLeft = 16;
+constexpr float kPauseWidth = 150; // the Pause panel's room at the top right, its margin included
+constexpr float kPanelGap = 8;
+constexpr float kMinCountersScale = 0.7f;
 
 glm::vec4 Clip(const glm::mat4& viewProjection, Engine::Vec3 world) { return viewProjection * glm::vec4(world, 1); }
 
@@ -101,7 +105,8 @@ void PlayHud::Draw(Engine::Vec2 screen, const glm::mat4& viewProjection, float s
 void PlayHud::DrawCounters(Engine::Vec2 screen)
 {
     using Extentions::NumbersExtensions;
-    Engine::Hud::BeginPanel("Counters", {16, 16});
+    Engine::Hud::BeginPanel("Counters", {kCountersLeft, 16});
+    Engine::Hud::ScalePanelText(countersScale);
     if (carrier) {
         const int carried = Occupied(carrier.Get());
         const int room = static_cast<int>(carrier->Stack().Slots().size());
@@ -129,7 +134,13 @@ void PlayHud::DrawCounters(Engine::Vec2 screen)
         Engine::Hud::RichLabel(look->Takes() ? fmt::format("{}{}{} / {}", icon, name, taken, capacity)
                                             : fmt::format("{}{}full", icon, name));
     }
-    Engine::Hud::EndPanel();
+    countersCorner = Engine::Hud::EndPanel();
+    // On a phone held upright the list's text shrinks until it keeps clear of Pause at the top right. The
+    // unscaled width comes from the last frame, so that the scale settles instead of swinging.
+    const float width = (countersCorner.x - kCountersLeft) / countersScale;
+    const float room = screen.x - kPauseWidth - kPanelGap - kCountersLeft;
+    if (width > 0)
+        countersScale = std::clamp(room / width, kMinCountersScale, 1.0f);
 }
 
 void PlayHud::DrawMarkers(Engine::Vec2 screen, const glm::mat4& viewProjection)

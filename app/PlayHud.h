@@ -38,6 +38,9 @@ public:
     // The column's count and the wagon's, as the HUD shows them.
     static int Occupied(const Model::ItemCarrying::ItemCarrier* carrier);
 
+    // The counters panel's bottom-right corner as last drawn, in window points.
+    Engine::Vec2 CountersCorner() const { return countersCorner; }
+
 private:
     void DrawCounters(Engine::Vec2 screen);
     void DrawMarkers(Engine::Vec2 screen, const glm::mat4& viewProjection);
@@ -57,6 +60,8 @@ private:
     int toastCount = 0;
     float toastAge = 1e9f;
     std::string toastText;
+    Engine::Vec2 countersCorner{0, 0};
+    float countersScale = 1;
 };
 
 } // namespace App

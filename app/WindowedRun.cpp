@@ -59,7 +59,9 @@ constexpr std::int64_t kNoticeFrames = 15 * 60; // the notices' time on screen, 
 constexpr float kFieldOfView = 36; // degrees, vertical: narrow, so that nothing leans at the corners
 // Narrower windows (a phone held upright) stack the HUD's panels instead of setting them side by side.
 constexpr float kNarrowWindow = 900;
-constexpr float kBelowCounters = 250; // window points from the top
+constexpr float kPanelGap = 8; // points between stacked panels
+constexpr float kMinHelpScale = 0.7f;
+constexpr float kScoreWidthGuess = 280; // the score line's width until it has been drawn once
 // An upright phone sees the yard as wide as a square window would, from further back.
 constexpr float kMinHorizontalFieldOfView = 36;
 constexpr Engine::Rgba kColliderColor{0.3f, 1.0f, 0.45f, 0.9f};
@@ -176,6 +178,11 @@ private:
     bool overlay = false;
     bool screenshotKey = false;
     bool restartRequested = false;
+    // Where the last frame's panels ended, so that the score line and the objective keep clear of them.
+    Engine::Vec2 pauseCorner{0};
+    Engine::Vec2 scoreSize{0};
+    Engine::Vec2 scoreUnderFor{0}; // the window size at which the score line went under the counters
+    float helpScale = 1;
     bool audioWatching = false; // false again on a fresh level
     bool autopilotOn = false;
     int stepsLastFrame = 0;
@@ -504,12 +511,25 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
         return;
     const Gameplay::Shift& rules = *shift;
     if (!rules.Ended()) {
-        // The score line, between the counters and Pause where there is room, else under Pause.
+        // The score line, between the counters and Pause where there is room, else under Pause, else under the
+        // counters; the objective below all of them on a narrow window.
         const bool narrow = screen.x < kNarrowWindow;
-        Engine::Hud::BeginPanel("Score",
-                                narrow ? Engine::Vec2(screen.x - 290, 84) : Engine::Vec2(screen.x / 2 - 110, 16));
+        const Engine::Vec2 counters = playHud.CountersCorner();
+        const float scoreWidth = scoreSize.x > 0 ? scoreSize.x : kScoreWidthGuess;
+        Engine::Vec2 at(std::max(screen.x / 2 - 110, counters.x + kPanelGap), 16);
+        if (narrow || at.x + scoreWidth > screen.x - 150 - kPanelGap) {
+            at = Engine::Vec2(screen.x - 16 - scoreWidth, pauseCorner.y + kPanelGap);
+            // Once under the counters it stays there for this window's size, rather than jumping back and forth
+            // as the counters' lines grow and shrink.
+            if (scoreUnderFor != screen && at.x < counters.x + kPanelGap)
+                scoreUnderFor = screen;
+            if (scoreUnderFor == screen)
+                at = Engine::Vec2(16, counters.y + kPanelGap);
+        }
+        Engine::Hud::BeginPanel("Score", at);
         Engine::Hud::RichLabel(fmt::format("Score {}   Dawn in {}", rules.Score(), ClockText(rules.Remaining())));
-        Engine::Hud::EndPanel();
+        const Engine::Vec2 scoreCorner = Engine::Hud::EndPanel();
+        scoreSize = scoreCorner - at;
         const float left = kObjectiveSeconds - rules.Elapsed();
         Engine::EndScreen::DrawObjective(
             screen, "Tonight's shift",
@@ -517,7 +537,7 @@ void WindowedPlay::DrawShift(Engine::Vec2 screen)
                         "bury them. {} points a corpse, {} a full grave. Keep clear of the zombies: when your health "
                         "runs out, the yard is overrun.",
                         ClockText(rules.lengthSeconds), rules.pointsPerCorpse, rules.pointsPerGrave),
-            left / kObjectiveFade, narrow ? kBelowCounters : -1.0f);
+            left / kObjectiveFade, narrow ? std::max(counters.y, scoreCorner.y) + kPanelGap : -1.0f);
         return;
     }
     const GameStats& stats = game.Stats();
@@ -551,7 +571,7 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
     Engine::Hud::BeginPanel("Pause", {screen.x - 150, 16});
     if (Engine::Hud::BigButton(userPaused ? "Resume" : "Pause", {118, 48}, kPauseColor))
         TogglePause();
-    Engine::Hud::EndPanel();
+    pauseCorner = Engine::Hud::EndPanel();
 
     Engine::Hud::BeginPanel("Drop", {screen.x - 170, screen.y - 110});
     if (Engine::Hud::BigButton("DROP", {138, 78}, kDropColor))
@@ -566,6 +586,7 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
         // A narrow (upright) window has the keys' help on two short lines, clear of DROP.
         const bool narrow = screen.x < kHelpOnOneLineWidth;
         Engine::Hud::BeginPanel("Help", {16, screen.y - (narrow ? 72.0f : 44.0f)});
+        Engine::Hud::ScalePanelText(helpScale);
         if (tape && tape->Replaying())
             Engine::Hud::RichLabel(fmt::format("Replay: frame {} of {}  |  P pause  F1 debug", tape->Frame(), tape->Frames()));
         else if (narrow) {
@@ -575,7 +596,11 @@ void WindowedPlay::DrawButtons(Engine::Vec2 screen)
             Engine::Hud::RichLabel((AutopilotDrives() ? std::string("Autopilot  |  F1 debug  F12 screenshot")
                                                       : std::string("Drag or WASD to walk  |  Space drop  P pause  F1 debug")) +
                                    "  |  " + audio.HelpText());
-        Engine::Hud::EndPanel();
+        // A phone's narrowest windows shrink the help until it keeps clear of DROP; the unscaled width is the
+        // last frame's, so that the scale settles.
+        const float helpWidth = (Engine::Hud::EndPanel().x - 16) / helpScale;
+        if (helpWidth > 0)
+            helpScale = std::clamp((screen.x - 170 - kPanelGap - 16) / helpWidth, kMinHelpScale, 1.0f);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Engine {
 
@@ -23,6 +24,7 @@ Scene::~Scene()
 {
     tearingDown = true;
     rethrow = false;
+    routines.StopEverything();
     while (!roots.empty())
         DestroyNow(*roots.back());
     systemsByType.clear();
@@ -108,6 +110,26 @@ void Scene::CreateAndActivate(std::vector<Component*>& components)
             ActivateOne(*component);
 }
 
+// A few owners one by one, many (a level's worth of items) in one pass over the scheduler's lists.
+void Scene::StopRoutinesOf(const std::vector<Component*>& components)
+{
+    constexpr std::size_t kOneByOne = 16;
+    std::size_t owners = 0;
+    for (const Component* component : components)
+        owners += component->routineCount > 0 ? 1 : 0;
+    if (owners <= kOneByOne) {
+        for (Component* component : components)
+            routines.StopAll(*component, component->routineCount);
+        return;
+    }
+    std::unordered_set<const Object*> stopping;
+    stopping.reserve(owners);
+    for (const Component* component : components)
+        if (component->routineCount > 0)
+            stopping.insert(component);
+    routines.StopAll(stopping);
+}
+
 void Scene::Deactivate(std::vector<Component*>& components)
 {
     for (Component* component : components)
@@ -132,7 +154,10 @@ void Scene::DeactivateOne(Component& component)
     component.activated = false;
     RemoveFromLists(component);
     Guard(component, "on deactivation", [&] { component.OnDeactivation(); });
-    routines.StopAll(component, component.routineCount);
+    if (deferredStops)
+        deferredStops->push_back(&component);
+    else
+        routines.StopAll(component, component.routineCount);
 }
 
 void Scene::OnActiveInHierarchyChanged(Node& node, bool active)
@@ -358,10 +383,19 @@ void Scene::DestroyNow(Node& node)
         collectUnborn(collectUnborn, node);
     }
 
-    Deactivate(components);
+    {
+        // The routines of what goes stop after every deactivation rather than after each: those started on the
+        // way (an item flying off its vanished slot) made stopping them one by one quadratic.
+        std::vector<Component*> deactivated;
+        std::vector<Component*>* outer = std::exchange(deferredStops, &deactivated);
+        Deactivate(components);
+        deferredStops = outer;
+        StopRoutinesOf(deactivated);
+    }
     for (Component* component : components)
         if (component->created)
             Guard(*component, "on destruction", [&] { component->OnDestruction(); });
+    StopRoutinesOf(components);
     for (Component* component : components) {
         routines.StopAll(*component, component->routineCount);
         component->MarkDestroyed();

@@ -137,6 +137,7 @@ private:
     void FinishSetup();
     void CollectComponents(Node& node, std::vector<Component*>& out, bool onlyActive);
     void CreateAndActivate(std::vector<Component*>& components);
+    void StopRoutinesOf(const std::vector<Component*>& components);
     void Deactivate(std::vector<Component*>& components);
     void ActivateOne(Component& component);
     void DeactivateOne(Component& component);
@@ -175,6 +176,7 @@ private:
     std::vector<DelayedCall> delayedCalls;
     // Phases nest (an activation may activate more).
     ScratchStack<Component*> scratch{64};
+    std::vector<Component*>* deferredStops = nullptr; // while a subtree is torn down
 
     RoutineScheduler routines;
 

@@ -91,6 +91,34 @@ void RoutineScheduler::StopAll(const Object& owner, std::uint32_t& ownerCount)
         }
 }
 
+void RoutineScheduler::StopAll(const std::unordered_set<const Object*>& owners)
+{
+    if (owners.empty())
+        return;
+    if (running && owners.count(running->ownerIdentity) > 0)
+        runningStopped = true;
+    for (auto* list : {&incoming, &entries})
+        for (Entry& entry : *list) {
+            if (!entry.handle || entry.stopped || &entry == running || owners.count(entry.ownerIdentity) == 0)
+                continue;
+            entry.stopped = true;
+            entry.handle.destroy();
+            entry.handle = nullptr;
+            if (*entry.ownerCount > 0)
+                --*entry.ownerCount;
+        }
+}
+
+void RoutineScheduler::StopEverything()
+{
+    if (running)
+        runningStopped = true;
+    for (auto* list : {&incoming, &entries})
+        for (Entry& entry : *list)
+            if (entry.handle && !entry.stopped && &entry != running)
+                Finish(entry, entry.owner.Get() != nullptr);
+}
+
 // A destroyed owner stopped its routines as it went, and its count went with it.
 void RoutineScheduler::Finish(Entry& entry, bool ownerAlive)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <unordered_set>
 #include <vector>
 
 namespace Engine {
@@ -38,6 +39,11 @@ public:
     // part reaches the caller.
     void Start(Object& owner, std::uint32_t& ownerCount, Routine routine);
     void StopAll(const Object& owner, std::uint32_t& ownerCount);
+    // The same for many owners at once, in one pass over the lists: a subtree torn down owner by owner walked
+    // past every other owner's routines each time. Every owner must be alive.
+    void StopAll(const std::unordered_set<const Object*>& owners);
+    // Every routine, as the scene goes: its owners then go one by one with nothing left to look for.
+    void StopEverything();
     // Resumes every routine that is due at this frame.
     void Step();
 

@@ -26,6 +26,8 @@ const ImVec4 kCardColor{0.10f, 0.12f, 0.22f, 0.94f};
 const ImVec4 kScoreColor{1.0f, 0.80f, 0.32f, 1};
 const ImVec4 kBestColor{0.98f, 0.62f, 0.18f, 1};
 constexpr float kIconSize = 64;
+constexpr float kSmallObjectiveWidth = 480; // window points
+constexpr float kSmallObjectiveScale = 0.85f;
 
 void CenteredIcon(std::string_view name, float width)
 {
@@ -97,9 +99,11 @@ void DrawObjective(Vec2 screen, std::string_view title, std::string_view text, f
     ImGui::SetNextWindowSize(ImVec2(width, 0));
     ImGui::SetNextWindowBgAlpha(0.75f);
     ImGui::Begin("Objective", nullptr, kCard | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::SetWindowFontScale(1.2f);
+    // A phone's narrow card would otherwise run far down over the yard.
+    const float scale = screen.x < kSmallObjectiveWidth ? kSmallObjectiveScale : 1.0f;
+    ImGui::SetWindowFontScale(1.2f * scale);
     Centered(title, width);
-    ImGui::SetWindowFontScale(1.0f);
+    ImGui::SetWindowFontScale(scale);
     ImGui::PushTextWrapPos(width - ImGui::GetStyle().WindowPadding.x);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopTextWrapPos();

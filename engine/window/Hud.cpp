@@ -173,7 +173,15 @@ void Hud::BeginPanel(const char* id, Vec2 position)
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
 }
 
-void Hud::EndPanel() { ImGui::End(); }
+void Hud::ScalePanelText(float scale) { ImGui::SetWindowFontScale(scale); }
+
+Vec2 Hud::EndPanel()
+{
+    const ImVec2 position = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    ImGui::End();
+    return {position.x + size.x, position.y + size.y};
+}
 
 void Hud::DrawNotices(const std::vector<std::string>& lines, Vec2 screen)
 {

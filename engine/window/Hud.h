@@ -42,7 +42,10 @@ public:
 
     // A borderless, see-through panel at a position in window points, as large as its content.
     static void BeginPanel(const char* id, Vec2 position);
-    static void EndPanel();
+    // The open panel's text (and its icons) at this fraction of its size.
+    static void ScalePanelText(float scale);
+    // The panel's bottom-right corner, in window points, so that the next panel can keep clear of it.
+    static Vec2 EndPanel();
 
     // Text with sprite tags, each drawn as its icon (HudIcons), or a coloured tile with the sprite's first letter
     // where there is none.

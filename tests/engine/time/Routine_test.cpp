@@ -55,6 +55,11 @@ struct Walker : Engine::Component {
     }
 };
 
+// Starts a routine as it is deactivated, as an item flying off a slot that vanished does.
+struct Restarter : Walker {
+    void OnDeactivation() override { StartRoutine(Forever("restarted")); }
+};
+
 struct RoutineFixture : testing::Test {
     Testing::Recorder log;
     Engine::Scene scene;
@@ -128,4 +133,26 @@ TEST_F(RoutineFixture, AnExceptionInARoutineIsLoggedAndTheFrameGoesOn)
     EXPECT_THAT(log.entries, ElementsAre("still here", "still here"));
     ASSERT_EQ(capture.Errors().size(), 1u);
     EXPECT_THAT(capture.Errors()[0], testing::EndsWith("(routine): [Walker] TRIPPED"));
+}
+
+// A few owners stop one by one, many in one pass over the lists; either way every routine of the subtree ends,
+// those its deactivation started included, and the rest of the scene keeps its own.
+TEST_F(RoutineFixture, DestroyingASubtreeEndsEveryRoutineInItWhateverItsSize)
+{
+    for (int size : {3, 40}) {
+        log.entries.clear();
+        Engine::Node& crowd = scene.CreateNode("crowd");
+        for (int i = 0; i < size; ++i) {
+            Engine::Node& member = scene.CreateNode("member", &crowd);
+            Walker& walking = member.AddComponentWith<Walker>([&](Walker& w) { w.log = &log; });
+            walking.StartRoutine(walking.Forever("walks"));
+            member.AddComponentWith<Restarter>([&](Restarter& r) { r.log = &log; });
+        }
+        walker.StartRoutine(walker.Forever("outside"));
+        scene.DestroyImmediate(crowd);
+        Steps(2);
+        EXPECT_THAT(log.entries, ElementsAre("outside", "outside")) << size << " members";
+        walker.StopAllRoutines();
+        EXPECT_EQ(scene.Routines().Count(), 0u) << size << " members";
+    }
 }
