@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/prefs/IPreferenceStore.h"
-#include "engine/prefs/IRecordStore.h"
+#include "app/ForwardingPreferenceStore.h"
 
 #include <cstdint>
 
@@ -9,11 +8,11 @@ namespace App {
 
 // Passes everything to the store underneath and counts the writes, for the run's summary: a write counts as
 // written once the commit that carries it succeeds, and as failed when that commit fails.
-class CountingPreferenceStore final : public Engine::IPreferenceStore, public Engine::IRecordStore {
+class CountingPreferenceStore final : public ForwardingPreferenceStore {
 public:
     // records: the inner store's records, or null when it keeps none.
     CountingPreferenceStore(Engine::IPreferenceStore& inner, Engine::IRecordStore* records)
-        : inner(inner), records(records)
+        : ForwardingPreferenceStore(inner, records)
     {
     }
 
@@ -22,17 +21,6 @@ public:
     // Commits that wrote to the file.
     std::uint64_t Commits() const { return commits; }
 
-    bool HasKey(std::string_view key) const override { return inner.HasKey(key); }
-    int GetInt(std::string_view key, int defaultValue) const override { return inner.GetInt(key, defaultValue); }
-    float GetFloat(std::string_view key, float defaultValue) const override
-    {
-        return inner.GetFloat(key, defaultValue);
-    }
-    std::string GetString(std::string_view key, std::string_view defaultValue) const override
-    {
-        return inner.GetString(key, defaultValue);
-    }
-    bool Holds(std::string_view key, EKind kind) const override { return inner.Holds(key, kind); }
     void SetInt(std::string_view key, int value) override
     {
         ++pending;
@@ -67,21 +55,15 @@ public:
         return result;
     }
 
-    std::optional<std::int64_t> Record(std::string_view name) const override
-    {
-        return records ? records->Record(name) : std::nullopt;
-    }
     void SetRecord(std::string_view name, std::int64_t value) override
     {
-        if (!records)
+        if (!innerRecords)
             return;
         ++pending;
-        records->SetRecord(name, value);
+        innerRecords->SetRecord(name, value);
     }
 
 private:
-    Engine::IPreferenceStore& inner;
-    Engine::IRecordStore* records;
     std::uint64_t pending = 0;
     std::uint64_t writes = 0;
     std::uint64_t failedWrites = 0;

@@ -14,7 +14,7 @@ constexpr std::size_t kTextReserve = 256;
 
 SaveMirror::SaveMirror(Engine::IPreferenceStore& inner, Engine::IRecordStore* innerRecords,
                        const Replay::SaveCopy& start)
-    : inner(inner), innerRecords(innerRecords)
+    : ForwardingPreferenceStore(inner, innerRecords)
 {
     for (const Replay::SaveEntry& entry : start.entries)
         entries.insert_or_assign(entry.key, entry.value);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/Replay.h"
-#include "engine/prefs/IPreferenceStore.h"
-#include "engine/prefs/IRecordStore.h"
+#include "app/ForwardingPreferenceStore.h"
 
 #include <filesystem>
 #include <map>
@@ -15,7 +14,7 @@ namespace App {
 // Passes everything to the store underneath and keeps a copy of every entry and record in key order, so that a
 // replay's checksum can read the whole save at any frame. Keys written for the first time take ready map nodes, so that
 // a frame that saves a new key allocates no more than the store itself does.
-class SaveMirror final : public Engine::IPreferenceStore, public Engine::IRecordStore {
+class SaveMirror final : public ForwardingPreferenceStore {
 public:
     using Value = std::variant<int, float, std::string>;
     using Entries = std::map<std::string, Value, std::less<>>;
@@ -28,35 +27,17 @@ public:
     const Records& CurrentRecords() const { return records; }
     Engine::IRecordStore* InnerRecords() const { return innerRecords; }
 
-    bool HasKey(std::string_view key) const override { return inner.HasKey(key); }
-    int GetInt(std::string_view key, int defaultValue) const override { return inner.GetInt(key, defaultValue); }
-    float GetFloat(std::string_view key, float defaultValue) const override
-    {
-        return inner.GetFloat(key, defaultValue);
-    }
-    std::string GetString(std::string_view key, std::string_view defaultValue) const override
-    {
-        return inner.GetString(key, defaultValue);
-    }
-    bool Holds(std::string_view key, EKind kind) const override { return inner.Holds(key, kind); }
     void SetInt(std::string_view key, int value) override;
     void SetFloat(std::string_view key, float value) override;
     void SetString(std::string_view key, std::string_view value) override;
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
-    CommitResult Commit() override { return inner.Commit(); }
 
-    std::optional<std::int64_t> Record(std::string_view name) const override
-    {
-        return innerRecords ? innerRecords->Record(name) : std::nullopt;
-    }
     void SetRecord(std::string_view name, std::int64_t value) override;
 
 private:
     Value& Slot(std::string_view key);
 
-    Engine::IPreferenceStore& inner;
-    Engine::IRecordStore* innerRecords;
     Entries entries;
     Records records;
     std::vector<Entries::node_type> spare;
