@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "extensions/StringExtensions.h"
+#include "gameplay/SceneComponents.h"
 #include "gameplay/level/GraveFiller.h"
 #include "model/item_carrying/CarryableItemDump.h"
 #include "model/item_carrying/CarryableItemSlot.h"
@@ -31,14 +32,7 @@ using Model::ItemCarrying::CarryableItemSlot;
 using Model::ItemCarrying::DynamicStackManager;
 using Model::ItemCarrying::ECarryable;
 
-template <class T>
-std::vector<T*> AllOf(Engine::Scene& scene)
-{
-    std::vector<T*> found;
-    for (std::size_t i = 0; i < scene.RootCount(); ++i)
-        scene.Root(i).GetComponentsInChildren<T>(found, true);
-    return found;
-}
+using Gameplay::AllOf;
 
 std::vector<std::string_view> Split(std::string_view text, char separator)
 {

@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Slider.h"
 #include "gameplay/PlayerDamage.h"
+#include "gameplay/SceneComponents.h"
 #include "gameplay/Shooting.h"
 #include "gameplay/ZombieHP.h"
 #include "gameplay/level/DropStackAction.h"
@@ -30,19 +31,6 @@ struct SoundCues::Notes {
             ++count;
     }
 };
-
-namespace {
-
-template <class T>
-std::vector<T*> AllOf(Engine::Scene& scene)
-{
-    std::vector<T*> found;
-    for (std::size_t i = 0; i < scene.RootCount(); ++i)
-        scene.Root(i).GetComponentsInChildren<T>(found, true);
-    return found;
-}
-
-} // namespace
 
 std::string_view CueName(ECue cue)
 {
