@@ -171,7 +171,7 @@ async function playAndRestore(browser, base) {
   // A save the game cannot use: it is reported on screen, moved aside, and the game starts afresh.
   brokenSave = true;
   await page.evaluate(() => new Promise(resolve => {
-    FS.writeFile('/save/save.db', 'these bytes are not a database, but long enough to be read as a header');
+    FS.writeFile('save/save.db', 'these bytes are not a database, but long enough to be read as a header');
     FS.syncfs(false, resolve);
   }));
   await page.reload();
@@ -181,7 +181,7 @@ async function playAndRestore(browser, base) {
   if (process.env.GK_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.GK_WEB_SHOTS, 'broken-save.png') });
   const notice = await screenshotColours(page);
   assert.ok(notice > 200, 'the game should still draw');
-  const kept = await page.evaluate(() => FS.readdir('/save').filter(name => /damaged-[0-9-]+$/.test(name)));
+  const kept = await page.evaluate(() => FS.readdir('save').filter(name => /damaged-[0-9-]+$/.test(name)));
   assert.strictEqual(kept.length, 1, `the broken save should be kept aside (${kept})`);
   passed('a save that cannot be used is reported and the game starts afresh', `kept as ${kept[0]}`);
   await page.close();
@@ -196,12 +196,12 @@ async function autoplayMatchesNative(browser, base, seed) {
   const lines = [];
   page.on('console', message => lines.push(message.text()));
   const started = Date.now();
-  await page.goto(`${base}?autoplay&frames=${frames}&seed=${seed}&quiet&record=/tmp/run.jsonl&checksum-every=1`);
-  await waitFor(page, () => typeof FS !== 'undefined' && FS.analyzePath('/tmp/run.jsonl').exists &&
-                            FS.readFile('/tmp/run.jsonl', { encoding: 'utf8' }).includes('"end"'),
+  await page.goto(`${base}?autoplay&frames=${frames}&seed=${seed}&quiet&record=run.jsonl&checksum-every=1`);
+  await waitFor(page, () => typeof FS !== 'undefined' && FS.analyzePath('run.jsonl').exists &&
+                            FS.readFile('run.jsonl', { encoding: 'utf8' }).includes('"end"'),
                 'the autoplay to finish', 120000);
   const webMs = Date.now() - started;
-  const recording = await page.evaluate(() => FS.readFile('/tmp/run.jsonl', { encoding: 'utf8' }));
+  const recording = await page.evaluate(() => FS.readFile('run.jsonl', { encoding: 'utf8' }));
   const summary = lines.filter(line => /^(Gravekeeper|  )/.test(line));
   await page.close();
   const webSums = checksums(recording);
