@@ -9,11 +9,8 @@ for arg in "$@"; do
     *) build="$arg" ;;
   esac
 done
-if [ ! -x "$build/bench/gravekeeper_bench" ]; then
-  tools/install-deps.sh
-  cmake --preset release >/dev/null && cmake --build --preset release -j "${GK_JOBS:-$(nproc)}"
-  build=build/release
-fi
+source tools/lib/common.sh
+ensure_built release bench/gravekeeper_bench
 if [ $short -eq 1 ]; then
   "$build/bench/gravekeeper_bench" --benchmark_min_time=0.01
 else

@@ -16,12 +16,9 @@ kills="${1:-25}" seed="${2:-1}" build="${3:-build/release}"
 case "$kills$seed" in
   *[!0-9]*) echo "usage: tools/crash_test.sh [kills] [seed] [build-folder]" >&2; exit 2 ;;
 esac
+source tools/lib/common.sh
+ensure_built release app/gravekeeper app/gravekeeper_save_check
 game="$build/app/gravekeeper" check="$build/app/gravekeeper_save_check"
-if [ ! -x "$game" ] || [ ! -x "$check" ]; then
-  tools/install-deps.sh
-  cmake --preset release >/dev/null && cmake --build --preset release -j "${GK_JOBS:-$(nproc)}"
-  build=build/release game=build/release/app/gravekeeper check=build/release/app/gravekeeper_save_check
-fi
 
 work="$build/crash_test"
 rm -rf "$work" && mkdir -p "$work"

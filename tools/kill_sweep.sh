@@ -16,12 +16,9 @@ runs="${1:-20}" seconds="${2:-60}" build="${3:-build/release}"
 case "$runs$seconds" in
   *[!0-9]*) echo "usage: tools/kill_sweep.sh [runs] [run-seconds] [build-folder]" >&2; exit 2 ;;
 esac
+source tools/lib/common.sh
+ensure_built release app/gravekeeper app/gravekeeper_save_check
 game="$build/app/gravekeeper" check="$build/app/gravekeeper_save_check"
-if [ ! -x "$game" ] || [ ! -x "$check" ]; then
-  tools/install-deps.sh
-  cmake --preset release >/dev/null && cmake --build --preset release -j "${GK_JOBS:-$(nproc)}"
-  build=build/release game=build/release/app/gravekeeper check=build/release/app/gravekeeper_save_check
-fi
 
 work="$build/kill_sweep"
 rm -rf "$work" && mkdir -p "$work"

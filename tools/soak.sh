@@ -10,12 +10,9 @@ minutes="${1:-30}" build="${2:-build/debug}"
 case "$minutes" in
   '' | *[!0-9]* | 0) echo "usage: tools/soak.sh [simulated-minutes] [build-folder]" >&2; exit 2 ;;
 esac
+source tools/lib/common.sh
+ensure_built debug app/gravekeeper
 game="$build/app/gravekeeper"
-if [ ! -x "$game" ]; then
-  tools/install-deps.sh
-  cmake --preset debug >/dev/null && cmake --build --preset debug -j "${GK_JOBS:-$(nproc)}"
-  build=build/debug game=build/debug/app/gravekeeper
-fi
 
 work="$build/soak"
 rm -rf "$work" && mkdir -p "$work"

@@ -583,7 +583,7 @@ bool SqlitePreferenceStore::Holds(std::string_view key, IPreferenceStore::EKind 
     return entry && OutOfRange({entry->integer, entry->real}, ownKind).empty();
 }
 
-SqlitePreferenceStore::Entries::value_type& SqlitePreferenceStore::Write(std::string_view key)
+SqlitePreferenceStore::Entries::value_type& SqlitePreferenceStore::EntryFor(std::string_view key)
 {
     if (const auto found = entries.find(key); found != entries.end())
         return *found;
@@ -598,6 +598,17 @@ SqlitePreferenceStore::Entries::value_type& SqlitePreferenceStore::Write(std::st
     return *entries.emplace(std::string(key), Entry{}).first;
 }
 
+SqlitePreferenceStore::Entry& SqlitePreferenceStore::Write(std::string_view key, EKind kind)
+{
+    auto& written = EntryFor(key);
+    Entry& entry = written.second;
+    entry.held = true;
+    entry.kind = kind;
+    entry.valueType = kValueTypes[kind];
+    MarkChanged(written);
+    return entry;
+}
+
 void SqlitePreferenceStore::MarkChanged(Entries::value_type& entry)
 {
     if (entry.second.dirty)
@@ -610,14 +621,9 @@ void SqlitePreferenceStore::SetInt(std::string_view key, int value)
 {
     if (const Entry* held = Held(key, KindInt); held && held->integer == value)
         return;
-    auto& written = Write(key);
-    Entry& entry = written.second;
-    entry.held = true;
-    entry.kind = KindInt;
-    entry.valueType = SQLITE_INTEGER;
+    Entry& entry = Write(key, KindInt);
     entry.integer = value;
     entry.text.clear();
-    MarkChanged(written);
 }
 
 void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
@@ -626,27 +632,17 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value)
     const double real = value;
     if (const Entry* held = Held(key, KindFloat); held && held->real == real)
         return;
-    auto& written = Write(key);
-    Entry& entry = written.second;
-    entry.held = true;
-    entry.kind = KindFloat;
-    entry.valueType = SQLITE_FLOAT;
+    Entry& entry = Write(key, KindFloat);
     entry.real = real;
     entry.text.clear();
-    MarkChanged(written);
 }
 
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value)
 {
     if (const Entry* held = Held(key, KindText); held && held->text == value)
         return;
-    auto& written = Write(key);
-    Entry& entry = written.second;
-    entry.held = true;
-    entry.kind = KindText;
-    entry.valueType = SQLITE_TEXT;
+    Entry& entry = Write(key, KindText);
     entry.text.assign(value);
-    MarkChanged(written);
 }
 
 void SqlitePreferenceStore::DeleteKey(std::string_view key)

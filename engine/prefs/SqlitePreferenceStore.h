@@ -146,7 +146,9 @@ private:
     template <class T>
     const Entry* Find(std::string_view key, EKind kind, const T& defaultValue) const;
     // The key's entry, made when missing (from the spares while they last).
-    Entries::value_type& Write(std::string_view key);
+    Entries::value_type& EntryFor(std::string_view key);
+    // The key's entry, set to hold `kind` and marked changed; the caller stores the value.
+    Entry& Write(std::string_view key, EKind kind);
     void MarkChanged(Entries::value_type& entry);
     void WriteChanges();
     void StopSaving(std::string reason);

@@ -396,10 +396,8 @@ void Scene::DestroyNow(Node& node)
         if (component->created)
             Guard(*component, "on destruction", [&] { component->OnDestruction(); });
     StopRoutinesOf(components);
-    for (Component* component : components) {
-        routines.StopAll(*component, component->routineCount);
+    for (Component* component : components)
         component->MarkDestroyed();
-    }
 
     auto mark = [](auto& self, Node& n) -> void {
         n.MarkDestroyed();
