@@ -169,10 +169,11 @@ void RestoreListedStacks(benchmark::State& state)
         App::StressLevel(size).SeedSave(repository);
         opened.store->Commit();
     }
-    std::uint64_t restoredStacks = 0;
+    std::uint64_t restoredStacks = 0, allocations = 0;
     App::FrameStats loadMillis, frameMillis;
     for (auto _ : state) {
         using Clock = std::chrono::steady_clock;
+        const std::uint64_t allocationsBefore = Bench::Allocations();
         const auto start = Clock::now();
         App::Game game(options);
         std::string error;
@@ -183,6 +184,7 @@ void RestoreListedStacks(benchmark::State& state)
         const auto loaded = Clock::now();
         game.Step(kFrame);
         const auto end = Clock::now();
+        allocations = Bench::Allocations() - allocationsBefore;
         loadMillis.Add(std::chrono::duration<double, std::milli>(loaded - start).count());
         frameMillis.Add(std::chrono::duration<double, std::milli>(end - loaded).count());
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -191,6 +193,9 @@ void RestoreListedStacks(benchmark::State& state)
     state.counters["load_ms"] = loadMillis.Median();
     state.counters["first_frame_ms"] = frameMillis.Median();
     state.counters["restored_stacks"] = static_cast<double>(restoredStacks);
+    // Deterministic, unlike the times on a shared machine: what a restored stack costs in allocations.
+    state.counters["allocations_per_stack"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<std::uint64_t>(restoredStacks, 1));
 }
 BENCHMARK(RestoreListedStacks)->Arg(1000)->Arg(4000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

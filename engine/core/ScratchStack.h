@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <vector>
 
 namespace Engine {
@@ -19,7 +19,7 @@ public:
     void Prepare(std::size_t depths)
     {
         while (buffers.size() < depths)
-            buffers.emplace_back().reserve(capacity);
+            buffers.emplace_back(std::make_unique<std::vector<T>>())->reserve(capacity);
     }
 
     class Lease {
@@ -40,13 +40,14 @@ private:
     std::vector<T>& Acquire()
     {
         Prepare(depth + 1);
-        std::vector<T>& buffer = buffers[depth++];
+        std::vector<T>& buffer = *buffers[depth++];
         buffer.clear();
         return buffer;
     }
 
-    // A deque, so that a lease's list stays where it is while deeper ones are made.
-    std::deque<std::vector<T>> buffers;
+    // Each list on its own, so that a lease's list stays where it is while deeper ones are made; and nothing
+    // is allocated until the first lease (an animator per corpse carries one).
+    std::vector<std::unique_ptr<std::vector<T>>> buffers;
     std::size_t depth = 0;
     std::size_t capacity;
 };
