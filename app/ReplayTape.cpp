@@ -186,9 +186,8 @@ void ReplayTape::Feed(Game& game, const Replay::Input& input)
     case Replay::EInput::Drop: game.DropRecordedStack(); break;
     case Replay::EInput::Restart: {
         Restart();
-        std::string error;
-        if (!game.RestartRecorded(error))
-            fmt::print(*out, "Replay {}: the restart at frame {} failed: {}\n", source, input.frame, error);
+        if (Engine::Result<> restarted = game.RestartRecorded(); !restarted)
+            fmt::print(*out, "Replay {}: the restart at frame {} failed: {}\n", source, input.frame, restarted.error);
         else if (recording.header.autopilot)
             EnableAutopilot(game);
         break;
@@ -307,18 +306,16 @@ bool ReplayTape::WriteRingTo(int descriptor) const
     return ok && WriteAll(descriptor, line, Replay::FormatInput({frame, Replay::EInput::End, 0, 0, 0}, line));
 }
 
-bool ReplayTape::WriteRing(const std::filesystem::path& path, std::string& error) const
+Engine::Result<> ReplayTape::WriteRing(const std::filesystem::path& path) const
 {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        error = fmt::format("{}: cannot write the replay there ({})", path.string(), std::strerror(errno));
-        return false;
-    }
-    const bool ok = WriteRingTo(descriptor) && ::close(descriptor) == 0;
-    if (!ok)
-        error = fmt::format("{}: the replay could not be written completely ({})", path.string(),
-                            std::strerror(errno));
-    return ok;
+    if (descriptor < 0)
+        return Engine::Failure{
+            fmt::format("{}: cannot write the replay there ({})", path.string(), std::strerror(errno))};
+    if (!WriteRingTo(descriptor) || ::close(descriptor) != 0)
+        return Engine::Failure{fmt::format("{}: the replay could not be written completely ({})", path.string(),
+                                           std::strerror(errno))};
+    return {};
 }
 
 void WriteRingOnSignal(int signal)
