@@ -34,7 +34,7 @@ public:
     static constexpr std::size_t kRingInputs = 1 << 15;
 
     // `path` empty: the ring alone. Errors name the file.
-    static std::unique_ptr<ReplayTape> Record(Replay::Header header, const std::string& path, std::string& error);
+    static Engine::Result<std::unique_ptr<ReplayTape>> Record(Replay::Header header, const std::string& path);
     static std::unique_ptr<ReplayTape> Play(Replay::Recording recording, std::string source, std::ostream& out,
                                             bool quiet);
     ~ReplayTape();

@@ -659,7 +659,9 @@ int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
             settings.width = options.windowWidth;
             settings.height = options.windowHeight;
         }
-        session->window = Engine::Window::Open(settings, error);
+        Engine::Result<std::unique_ptr<Engine::Window>> opened = Engine::Window::Open(settings);
+        session->window = std::move(opened.value);
+        error = opened.error;
     }
     if (session->window) {
         try {

@@ -199,8 +199,8 @@ TEST_F(ReplayTapeTest, AFatalSignalWritesTheRingBeforeTheGameDies)
     const std::string text = TestSupport::ReadBytes(written[0]);
     EXPECT_THAT(text, testing::HasSubstr("{\"f\":0,\"stick\":[0,1]}\n{\"f\":60,\"sum\":"));
     EXPECT_THAT(text, testing::EndsWith("{\"f\":90,\"end\":null}\n"));
-    std::string error;
-    EXPECT_TRUE(App::Replay::Read(written[0], error)) << error;
+    const auto read = App::Replay::Read(written[0]);
+    EXPECT_TRUE(read) << read.error;
 }
 
 TEST_F(ReplayTapeTest, ARecordingThatCannotBeWrittenStopsTheGameBeforeItStarts)
