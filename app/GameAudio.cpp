@@ -1,6 +1,6 @@
 #include "app/GameAudio.h"
 
-#include "engine/audio/AudioDevice.h"
+#include "engine/audio_device/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioDevice.h"
+#include "engine/audio_device/AudioDevice.h"
 
 #include "engine/audio/Mixer.h"
 
