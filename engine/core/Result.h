@@ -22,8 +22,6 @@ struct [[nodiscard]] Result {
     Result(T made) : value(std::move(made)) {}
     Result(Failure failure) : error(std::move(failure.message)) {}
     explicit operator bool() const { return error.empty(); }
-    T& operator*() { return value; }
-    const T& operator*() const { return value; }
     T* operator->() { return &value; }
     const T* operator->() const { return &value; }
 };
