@@ -28,10 +28,10 @@ int CheckFiles(const std::vector<std::string>& files, const std::filesystem::pat
     int failed = 0;
     for (const auto& file : files) {
         std::vector<std::string> errors;
-        nlohmann::json document;
-        std::string error;
-        if (!Engine::SceneLoader::ReadJson(file, document, error))
-            errors.push_back(error);
+        Engine::Result<nlohmann::json> read = Engine::SceneLoader::ReadJson(file);
+        const nlohmann::json& document = read.value;
+        if (!read)
+            errors.push_back(read.error);
         else if (IsItemSettings(document))
             errors = Persistence::Settings::CarryableItemsSettings::Load(document, file, templates).errors;
         else

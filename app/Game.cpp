@@ -68,7 +68,7 @@ std::filesystem::path Game::FindAssets(const std::string& option)
 
 // A file that is not a database cannot hold anyone's progress: it is moved aside, never deleted, and a fresh save
 // takes its place. Every other failure leaves the file exactly as it was and plays without saving.
-bool Game::OpenSave(std::string& error)
+Engine::Result<> Game::OpenSave()
 {
     using Engine::SqlitePreferenceStore;
     savePath = options.savePath.empty() ? SqlitePreferenceStore::DefaultSavePath()
@@ -82,7 +82,7 @@ bool Game::OpenSave(std::string& error)
         startSave = std::move(*replaySave);
         replaySave.reset();
         WrapStore();
-        return true;
+        return {};
     }
     if (options.stress > 0 && options.savePath.empty()) {
         // Tens of thousands of keys of a measuring run have no place in the player's own save.
@@ -90,7 +90,7 @@ bool Game::OpenSave(std::string& error)
         store = std::make_unique<Engine::MemoryPreferenceStore>();
         savePath.clear();
         WrapStore();
-        return true;
+        return {};
     }
     auto opened = SqlitePreferenceStore::Open(savePath);
     if (!opened && opened.failure == SqlitePreferenceStore::EOpenFailure::NotADatabase) {
@@ -111,12 +111,12 @@ bool Game::OpenSave(std::string& error)
         notices.push_back(opened.error);
         auto memory = std::make_unique<Engine::MemoryPreferenceStore>();
         // A save the game may read but not write still holds the player's world: it plays on from a copy of it.
-        Replay::SaveCopy copy;
-        std::string unread;
-        if (opened.failure == SqlitePreferenceStore::EOpenFailure::NotWritable && ReadSave(savePath, copy, unread) &&
-            !copy.entries.empty()) {
-            StoreCopy(*memory, *memory, copy);
-            startSave = std::move(copy);
+        Engine::Result<Replay::SaveCopy> copy;
+        if (opened.failure == SqlitePreferenceStore::EOpenFailure::NotWritable)
+            copy = ReadSave(savePath);
+        if (copy && !copy.value.entries.empty()) {
+            StoreCopy(*memory, *memory, copy.value);
+            startSave = std::move(copy.value);
             notices.push_back("Playing from what the save holds, without saving: progress of this run will not be kept.");
         } else {
             notices.push_back("Playing without saving: progress of this run will not be kept.");
@@ -124,10 +124,14 @@ bool Game::OpenSave(std::string& error)
         store = std::move(memory);
         persistent = false;
     }
-    if (persistent && KeepsMirror() && !ReadSave(savePath, startSave, error))
-        return false;
+    if (persistent && KeepsMirror()) {
+        Engine::Result<Replay::SaveCopy> read = ReadSave(savePath);
+        if (!read)
+            return Engine::Failure{std::move(read.error)};
+        startSave = std::move(read.value);
+    }
     WrapStore();
-    return true;
+    return {};
 }
 
 // Recorded, replayed and windowed games (whose ring records) hash the save with the world.
@@ -152,36 +156,32 @@ void Game::WrapStore()
 
 // Read before the save is opened: settings that cannot give every item type its template would restore the
 // player's corpses as nothing, and the emptied slots and stacks would be written over the save.
-bool Game::LoadItemSettings(std::string& error)
+Engine::Result<> Game::LoadItemSettings()
 {
     auto loaded = Persistence::Settings::CarryableItemsSettings::LoadFile(assetsPath / "settings/items.json", *templates);
     if (!loaded.Ok()) {
-        error = fmt::format("{}\nThe save was not opened; fix the item settings and start again.",
-                            fmt::join(loaded.errors, "\n"));
-        return false;
+        return Engine::Failure{fmt::format("{}\nThe save was not opened; fix the item settings and start again.",
+                                           fmt::join(loaded.errors, "\n"))};
     }
     itemSettings = std::move(loaded.settings);
-    return true;
+    return {};
 }
 
-bool Game::BuildPools(std::string&)
-{
-    Persistence::Settings::PoolingInstaller::Install(itemSettings, container, *scene);
-    return true;
-}
+void Game::BuildPools() { Persistence::Settings::PoolingInstaller::Install(itemSettings, container, *scene); }
 
-bool Game::Start(std::string& error)
+Engine::Result<> Game::Start()
 {
     Gameplay::RegisterGameComponents();
     assetsPath = FindAssets(options.assetsPath);
     if (!std::filesystem::is_directory(assetsPath)) {
-        error = fmt::format("{}: the assets folder is missing (set --assets or GRAVEKEEPER_ASSETS)",
-                            assetsPath.string());
-        return false;
+        return Engine::Failure{fmt::format("{}: the assets folder is missing (set --assets or GRAVEKEEPER_ASSETS)",
+                                           assetsPath.string())};
     }
     templates = std::make_unique<Engine::TemplateLibrary>(assetsPath);
-    if (!LoadItemSettings(error) || !OpenSave(error))
-        return false;
+    if (Engine::Result<> loaded = LoadItemSettings(); !loaded)
+        return loaded;
+    if (Engine::Result<> opened = OpenSave(); !opened)
+        return opened;
 
     container.Bind<Persistence::PersistentStateSerializer::StateRepository>(*repository);
     container.Bind<Engine::IRecordStore>(*records);
@@ -193,10 +193,10 @@ bool Game::Start(std::string& error)
     Gameplay::DeclareStartUpInjections(container);
     Model::ItemCarrying::DeclareItemCarryingInjections(container);
     Gameplay::DeclareLevelInjections(container);
-    return BuildWorld(error);
+    return BuildWorld();
 }
 
-bool Game::BuildWorld(std::string& error)
+Engine::Result<> Game::BuildWorld()
 {
     Engine::SceneSettings settings;
     settings.seed = options.seed;
@@ -207,8 +207,7 @@ bool Game::BuildWorld(std::string& error)
         scene->System<Engine::DebugDraw>().SetEnabled(false);
     container.Install(*scene);
 
-    if (!BuildPools(error))
-        return false;
+    BuildPools();
 
     std::filesystem::path level =
         options.levelPath.empty() ? assetsPath / "levels/graveyard.json" : std::filesystem::path(options.levelPath);
@@ -216,26 +215,24 @@ bool Game::BuildWorld(std::string& error)
     Engine::LoadResult result = options.stress > 0
                                     ? StressLevel(StressSize{.yards = options.stress}).Load(*scene, loader, level, *repository)
                                     : loader.LoadFile(*scene, level);
-    if (!result.Ok()) {
-        error = fmt::format("{}", fmt::join(result.errors, "\n"));
-        return false;
-    }
+    if (!result.Ok())
+        return Engine::Failure{fmt::format("{}", fmt::join(result.errors, "\n"))};
     WatchStats();
     CountSaved();
-    return true;
+    return {};
 }
 
-bool Game::Restart(std::string& error)
+Engine::Result<> Game::Restart()
 {
     if (tape) {
         if (tape->Replaying())
-            return true; // only the recording restarts a replay
+            return {}; // only the recording restarts a replay
         tape->Restart();
     }
-    return RestartRecorded(error);
+    return RestartRecorded();
 }
 
-bool Game::RestartRecorded(std::string& error)
+Engine::Result<> Game::RestartRecorded()
 {
     // The old world goes first, so that nothing it holds writes into the fresh save.
     scene.reset();
@@ -249,7 +246,7 @@ bool Game::RestartRecorded(std::string& error)
     countingStore->DeleteAll(); // through the mirror, so that a recording sees the fresh save
     Gameplay::Shift::ClearRun(*records);
     // The fresh save is on disk before the new shift's first frame: a game killed right after asking keeps it.
-    const bool built = BuildWorld(error);
+    Engine::Result<> built = BuildWorld();
     (void)Commit();
     return built;
 }

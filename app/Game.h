@@ -5,6 +5,7 @@
 #include "app/Replay.h"
 #include "app/ReplayTape.h"
 #include "app/SaveMirror.h"
+#include "engine/core/Result.h"
 #include "engine/inject/Container.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene_data/TemplateLibrary.h"
@@ -68,7 +69,7 @@ public:
     // Errors name the file and what is wrong. A save file that is not a database is moved aside and a fresh save
     // started; any other save that cannot be used is reported and kept, and the game goes on with a store in
     // memory, so the player can still play.
-    [[nodiscard]] bool Start(std::string& error);
+    Engine::Result<> Start();
 
     void Step(float deltaTime);
 
@@ -84,8 +85,8 @@ public:
     std::uint64_t SaveCommits() const { return countingStore ? countingStore->Commits() : 0; }
     // The game's own records, kept in the save beside the entries.
     // A fresh level on a fresh save, at the player's asking: every saved entry of the world goes and the shift
-    // starts over; the best score stays. False with the reason when the level cannot be loaded again.
-    [[nodiscard]] bool Restart(std::string& error);
+    // starts over; the best score stays. Fails with the reason when the level cannot be loaded again.
+    Engine::Result<> Restart();
     // The level's rules (score, clock, outcome); null on a level without them.
     Gameplay::Shift* GetShift() const;
     Engine::IRecordStore& Records() { return *records; }
@@ -114,12 +115,12 @@ public:
     static std::filesystem::path FindAssets(const std::string& option);
 
 private:
-    bool OpenSave(std::string& error);
-    bool LoadItemSettings(std::string& error);
+    Engine::Result<> OpenSave();
+    Engine::Result<> LoadItemSettings();
     bool KeepsMirror() const;
     void WrapStore();
-    bool BuildWorld(std::string& error);
-    bool BuildPools(std::string& error);
+    Engine::Result<> BuildWorld();
+    void BuildPools();
     void WatchStats();
     void CountSaved();
     void CountRestored();
@@ -153,7 +154,7 @@ private:
     bool countedRestored = false;
 
     void DropRecordedStack();
-    bool RestartRecorded(std::string& error);
+    Engine::Result<> RestartRecorded();
     friend class ReplayTape;
     std::optional<Replay::SaveCopy> replaySave;
     Replay::SaveCopy startSave;

@@ -1,6 +1,6 @@
 #include "app/GameAudio.h"
 
-#include "engine/audio/AudioDevice.h"
+#include "engine/audio_device/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
@@ -38,7 +38,7 @@ constexpr std::int64_t GapFrames(Gameplay::ECue cue)
 
 // Sound libraries under SDL (ALSA's, looking for a card a server does not have) print straight to the process's
 // standard error. What they print while the device opens goes to the log as information, not to the terminal.
-std::unique_ptr<Engine::AudioDevice> OpenDevice(std::string& reason)
+Engine::Result<std::unique_ptr<Engine::AudioDevice>> OpenDevice()
 {
 #ifdef GK_CAPTURE_STDERR
     std::fflush(stderr);
@@ -49,9 +49,9 @@ std::unique_ptr<Engine::AudioDevice> OpenDevice(std::string& reason)
             close(saved);
         if (capture)
             std::fclose(capture);
-        return Engine::AudioDevice::Open(kWantedRate, reason);
+        return Engine::AudioDevice::Open(kWantedRate);
     }
-    auto device = Engine::AudioDevice::Open(kWantedRate, reason);
+    auto device = Engine::AudioDevice::Open(kWantedRate);
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
@@ -67,7 +67,7 @@ std::unique_ptr<Engine::AudioDevice> OpenDevice(std::string& reason)
     std::fclose(capture);
     return device;
 #else
-    return Engine::AudioDevice::Open(kWantedRate, reason);
+    return Engine::AudioDevice::Open(kWantedRate);
 #endif
 }
 
@@ -75,18 +75,17 @@ std::unique_ptr<Engine::AudioDevice> OpenDevice(std::string& reason)
 
 GameAudio::GameAudio(int volumePercent) : volume(std::clamp(volumePercent, 0, 100))
 {
-    std::string reason;
-    auto opened = OpenDevice(reason);
+    auto opened = OpenDevice();
     if (!opened) {
-        Engine::Log::Info("[Audio] Playing without sound: " + reason);
+        Engine::Log::Info("[Audio] Playing without sound: " + opened.error);
         return;
     }
     std::vector<std::vector<float>> sounds;
     for (Gameplay::ECue cue : Gameplay::kAllCues)
-        sounds.push_back(Engine::Synthesize(Gameplay::CueRecipe(cue), opened->SampleRate(),
+        sounds.push_back(Engine::Synthesize(Gameplay::CueRecipe(cue), opened.value->SampleRate(),
                                             static_cast<std::uint32_t>(cue) + 1));
     mixer = std::make_unique<Engine::Mixer>(std::move(sounds), static_cast<float>(volume) / 100);
-    device = std::move(opened);
+    device = std::move(opened.value);
     device->Start(*mixer);
     Engine::Log::Info(fmt::format("[Audio] Sound through SDL's \"{}\" driver at {} Hz, {} channels",
                                   device->DriverName(), device->SampleRate(), device->Channels()));

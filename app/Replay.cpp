@@ -124,19 +124,16 @@ std::size_t FormatInput(const Input& input, char (&out)[kMaxLineLength])
     return std::min(written.size, kMaxLineLength);
 }
 
-std::optional<Recording> Read(const std::filesystem::path& path, std::string& error)
+Engine::Result<Recording> Read(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot open the replay (does the file exist?)", path.string());
-        return std::nullopt;
-    }
+    if (!in)
+        return Engine::Failure{fmt::format("{}: cannot open the replay (does the file exist?)", path.string())};
     Recording recording;
     std::string line;
     int number = 0;
     auto fail = [&](std::string_view what) {
-        error = fmt::format("{}:{}: {}", path.string(), number, what);
-        return std::nullopt;
+        return Engine::Failure{fmt::format("{}:{}: {}", path.string(), number, what)};
     };
     bool headerRead = false, ended = false;
     std::int64_t lastFrame = 0;

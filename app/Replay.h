@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -80,6 +81,6 @@ inline constexpr std::size_t kMaxLineLength = 96;
 std::size_t FormatInput(const Input& input, char (&out)[kMaxLineLength]);
 
 // Errors name the file and the line, and say what was expected.
-std::optional<Recording> Read(const std::filesystem::path& path, std::string& error);
+Engine::Result<Recording> Read(const std::filesystem::path& path);
 
 } // namespace App::Replay

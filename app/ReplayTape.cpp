@@ -55,7 +55,7 @@ bool WriteAll(int descriptor, const char* data, std::size_t size)
 
 } // namespace
 
-std::unique_ptr<ReplayTape> ReplayTape::Record(Replay::Header header, const std::string& path, std::string& error)
+Engine::Result<std::unique_ptr<ReplayTape>> ReplayTape::Record(Replay::Header header, const std::string& path)
 {
     std::unique_ptr<ReplayTape> tape(new ReplayTape);
     tape->checksumEvery = header.checksumEvery;
@@ -65,10 +65,8 @@ std::unique_ptr<ReplayTape> ReplayTape::Record(Replay::Header header, const std:
     tape->ring.resize(kRingInputs);
     if (!path.empty()) {
         tape->file = std::fopen(path.c_str(), "wb");
-        if (!tape->file) {
-            error = fmt::format("{}: cannot write the replay there ({})", path, std::strerror(errno));
-            return nullptr;
-        }
+        if (!tape->file)
+            return Engine::Failure{fmt::format("{}: cannot write the replay there ({})", path, std::strerror(errno))};
         tape->fileBuffer.resize(kFileBuffer);
         std::setvbuf(tape->file, tape->fileBuffer.data(), _IOFBF, tape->fileBuffer.size());
         std::fputs(Replay::HeaderText(tape->header).c_str(), tape->file);
@@ -186,9 +184,8 @@ void ReplayTape::Feed(Game& game, const Replay::Input& input)
     case Replay::EInput::Drop: game.DropRecordedStack(); break;
     case Replay::EInput::Restart: {
         Restart();
-        std::string error;
-        if (!game.RestartRecorded(error))
-            fmt::print(*out, "Replay {}: the restart at frame {} failed: {}\n", source, input.frame, error);
+        if (Engine::Result<> restarted = game.RestartRecorded(); !restarted)
+            fmt::print(*out, "Replay {}: the restart at frame {} failed: {}\n", source, input.frame, restarted.error);
         else if (recording.header.autopilot)
             EnableAutopilot(game);
         break;
@@ -307,18 +304,16 @@ bool ReplayTape::WriteRingTo(int descriptor) const
     return ok && WriteAll(descriptor, line, Replay::FormatInput({frame, Replay::EInput::End, 0, 0, 0}, line));
 }
 
-bool ReplayTape::WriteRing(const std::filesystem::path& path, std::string& error) const
+Engine::Result<> ReplayTape::WriteRing(const std::filesystem::path& path) const
 {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        error = fmt::format("{}: cannot write the replay there ({})", path.string(), std::strerror(errno));
-        return false;
-    }
-    const bool ok = WriteRingTo(descriptor) && ::close(descriptor) == 0;
-    if (!ok)
-        error = fmt::format("{}: the replay could not be written completely ({})", path.string(),
-                            std::strerror(errno));
-    return ok;
+    if (descriptor < 0)
+        return Engine::Failure{
+            fmt::format("{}: cannot write the replay there ({})", path.string(), std::strerror(errno))};
+    if (!WriteRingTo(descriptor) || ::close(descriptor) != 0)
+        return Engine::Failure{fmt::format("{}: the replay could not be written completely ({})", path.string(),
+                                           std::strerror(errno))};
+    return {};
 }
 
 void WriteRingOnSignal(int signal)
@@ -350,12 +345,12 @@ std::optional<int> PrepareReplay(GameOptions& options, std::optional<Replay::Rec
 {
     if (options.replayPath.empty())
         return std::nullopt;
-    std::string error;
-    recording = Replay::Read(options.replayPath, error);
-    if (!recording) {
-        fmt::print(err, "{}\n", error);
+    Engine::Result<Replay::Recording> read = Replay::Read(options.replayPath);
+    if (!read) {
+        fmt::print(err, "{}\n", read.error);
         return 2;
     }
+    recording = std::move(read.value);
     const Replay::Header& header = recording->header;
     if (header.firstFrame > 0) {
         fmt::print(err,
@@ -398,12 +393,12 @@ std::optional<int> AttachTape(Game& game, const GameOptions& options, std::optio
     header.autopilot = options.autoplay;
     header.checksumEvery = options.checksumEvery;
     header.save = game.StartSave();
-    std::string error;
-    std::unique_ptr<ReplayTape> tape = ReplayTape::Record(std::move(header), options.recordPath, error);
-    if (!tape) {
-        fmt::print(err, "{}\n", error);
+    Engine::Result<std::unique_ptr<ReplayTape>> recorded = ReplayTape::Record(std::move(header), options.recordPath);
+    if (!recorded) {
+        fmt::print(err, "{}\n", recorded.error);
         return 2;
     }
+    std::unique_ptr<ReplayTape> tape = std::move(recorded.value);
     ScriptedPlayer::EStyle style{};
     if (ScriptedPlayer::StyleNamed(options.drive, style))
         tape->SetDriver(std::make_unique<ScriptedPlayer>(style));

@@ -4,6 +4,7 @@
 #include "app/WorldChecksum.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Result.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +34,7 @@ public:
     static constexpr std::size_t kRingInputs = 1 << 15;
 
     // `path` empty: the ring alone. Errors name the file.
-    static std::unique_ptr<ReplayTape> Record(Replay::Header header, const std::string& path, std::string& error);
+    static Engine::Result<std::unique_ptr<ReplayTape>> Record(Replay::Header header, const std::string& path);
     static std::unique_ptr<ReplayTape> Play(Replay::Recording recording, std::string source, std::ostream& out,
                                             bool quiet);
     ~ReplayTape();
@@ -65,7 +66,7 @@ public:
     int Finish(Game& game, int runExitCode);
 
     // The last inputs the ring holds, with the header: F9, or a game that stopped on an error.
-    bool WriteRing(const std::filesystem::path& path, std::string& error) const;
+    Engine::Result<> WriteRing(const std::filesystem::path& path) const;
     // From now on a fatal signal writes the ring to CrashPath() before the game dies.
     void WriteOnCrash();
     const std::string& CrashPath() const { return crashPath; }

@@ -9,11 +9,11 @@ namespace App {
 RunLog::RunLog(const GameOptions& options, const std::filesystem::path& folder)
     : quiet(options.quiet), verbose(options.verbose)
 {
-    std::string error;
-    file = Engine::LogFile::Open(folder / kFileName, error);
+    Engine::Result<std::unique_ptr<Engine::LogFile>> opened = Engine::LogFile::Open(folder / kFileName);
+    file = std::move(opened.value);
     previous = Engine::Log::SetSink(this);
-    if (!file) {
-        Engine::Log::Warning(error);
+    if (!opened) {
+        Engine::Log::Warning(opened.error);
         return;
     }
     out = std::make_unique<Tee>(std::cout, *file);

@@ -105,12 +105,12 @@ void StoreCopy(Engine::IPreferenceStore& store, Engine::IRecordStore& records, c
         records.SetRecord(record.name, record.value);
 }
 
-bool ReadSave(const std::filesystem::path& path, Replay::SaveCopy& out, std::string& error)
+Engine::Result<Replay::SaveCopy> ReadSave(const std::filesystem::path& path)
 {
-    out = {};
+    Replay::SaveCopy out;
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
-        return true;
+        return out;
     try {
         SQLite::Database database(path.string(), SQLite::OPEN_READONLY);
         SQLite::Statement all(database, "SELECT key, kind, value FROM preferences ORDER BY key");
@@ -135,10 +135,10 @@ bool ReadSave(const std::filesystem::path& path, Replay::SaveCopy& out, std::str
                     out.records.push_back({records.getColumn(0).getString(), records.getColumn(1).getInt64()});
         }
     } catch (const std::exception& e) {
-        error = fmt::format("{}: cannot copy the save's entries into the replay: {}", path.string(), e.what());
-        return false;
+        return Engine::Failure{
+            fmt::format("{}: cannot copy the save's entries into the replay: {}", path.string(), e.what())};
     }
-    return true;
+    return out;
 }
 
 } // namespace App

@@ -2,6 +2,7 @@
 
 #include "app/Replay.h"
 #include "app/ForwardingPreferenceStore.h"
+#include "engine/core/Result.h"
 
 #include <filesystem>
 #include <map>
@@ -49,6 +50,6 @@ void StoreCopy(Engine::IPreferenceStore& store, Engine::IRecordStore& records, c
 // The entries and records of a save file as the game's store reads them, in key order. Rows whose kind and
 // value disagree (an edited or damaged file) are left out: the game reads them as defaults. Empty when the file
 // is missing.
-bool ReadSave(const std::filesystem::path& path, Replay::SaveCopy& out, std::string& error);
+Engine::Result<Replay::SaveCopy> ReadSave(const std::filesystem::path& path);
 
 } // namespace App

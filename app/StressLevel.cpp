@@ -256,12 +256,12 @@ Engine::LoadResult StressLevel::Load(Engine::Scene& scene, Engine::SceneLoader& 
                                      const std::filesystem::path& graveyard, StateRepository& repository) const
 {
     Engine::LoadResult result;
-    Json source;
-    std::string error;
-    if (!Engine::SceneLoader::ReadJson(graveyard, source, error)) {
-        result.errors.push_back(error);
+    Engine::Result<Json> read = Engine::SceneLoader::ReadJson(graveyard);
+    if (!read) {
+        result.errors.push_back(read.error);
         return result;
     }
+    const Json& source = read.value;
     SeedSave(repository);
     for (int index = 0; index < size.yards; ++index) {
         Engine::Node& yard = scene.CreateNode(YardName(index));

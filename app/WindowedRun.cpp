@@ -240,9 +240,8 @@ void WindowedPlay::Bind()
 void WindowedPlay::Restart()
 {
     restartRequested = false;
-    std::string error;
-    if (!game.Restart(error)) {
-        std::cerr << "Could not restart: " << error << "\n";
+    if (Engine::Result<> restarted = game.Restart(); !restarted) {
+        std::cerr << "Could not restart: " << restarted.error << "\n";
         return;
     }
     if (autopilotOn)
@@ -315,9 +314,8 @@ void WindowedPlay::WriteReplay()
         return;
     const std::string path =
         fmt::format("gravekeeper-{:%Y%m%d-%H%M%S}.replay.jsonl", fmt::localtime(std::time(nullptr)));
-    std::string error;
-    if (!tape->WriteRing(path, error))
-        std::cerr << error << "\n";
+    if (Engine::Result<> written = tape->WriteRing(path); !written)
+        std::cerr << written.error << "\n";
     else
         std::cerr << "Replay of the last minutes written to " << path << "\n";
 }
@@ -661,7 +659,9 @@ int RunWindowed(Game& game, const GameOptions& options, FrameHook beforeFrame)
             settings.width = options.windowWidth;
             settings.height = options.windowHeight;
         }
-        session->window = Engine::Window::Open(settings, error);
+        Engine::Result<std::unique_ptr<Engine::Window>> opened = Engine::Window::Open(settings);
+        session->window = std::move(opened.value);
+        error = opened.error;
     }
     if (session->window) {
         try {

@@ -57,10 +57,9 @@ int main(int argc, char** argv)
     App::Game game(options);
     if (recording)
         game.PlayOnSave(recording->header.save);
-    std::string error;
     try {
-        if (!game.Start(error)) {
-            std::cerr << error << "\n";
+        if (Engine::Result<> started = game.Start(); !started) {
+            std::cerr << started.error << "\n";
             return 2;
         }
     } catch (const std::exception& e) {
@@ -82,10 +81,10 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::cerr << "The game stopped: " << e.what() << "\n";
         if (const App::ReplayTape* tape = game.Tape(); tape && !tape->CrashPath().empty()) {
-            if (tape->WriteRing(tape->CrashPath(), error))
+            if (Engine::Result<> written = tape->WriteRing(tape->CrashPath()))
                 std::cerr << "The replay of its last minutes is in " << tape->CrashPath() << "\n";
             else
-                std::cerr << error << "\n";
+                std::cerr << written.error << "\n";
         }
         return 3;
     }

@@ -72,14 +72,13 @@ int main(int argc, char** argv)
     if (!closedLevelPath.empty()) {
         const fs::path from = levelPath.empty() ? App::Game::FindAssets(assetsPath) / "levels/graveyard.json"
                                                 : fs::path(levelPath);
-        nlohmann::json level;
-        std::string error;
-        if (!Engine::SceneLoader::ReadJson(from, level, error)) {
-            fmt::print(stderr, "{}\n", error);
+        Engine::Result<nlohmann::json> level = Engine::SceneLoader::ReadJson(from);
+        if (!level) {
+            fmt::print(stderr, "{}\n", level.error);
             return 2;
         }
         std::ofstream out(closedLevelPath, std::ios::trunc);
-        out << App::SaveCheck::ClosedLevel(level).dump(1) << '\n';
+        out << App::SaveCheck::ClosedLevel(level.value).dump(1) << '\n';
         if (!out) {
             fmt::print(stderr, "{}: cannot be written\n", closedLevelPath);
             return 2;
@@ -109,9 +108,8 @@ int main(int argc, char** argv)
         options.levelPath = levelPath;
         options.assetsPath = assetsPath;
         App::Game game(options);
-        std::string error;
-        if (!game.Start(error)) {
-            fmt::print("{}: the game does not start: {}\n", savePath, error);
+        if (Engine::Result<> started = game.Start(); !started) {
+            fmt::print("{}: the game does not start: {}\n", savePath, started.error);
             fs::remove_all(folder);
             return 1;
         }

@@ -79,10 +79,9 @@ int main(int argc, char** argv)
     game = new App::Game(*options);
     if (recording)
         game->PlayOnSave(recording->header.save);
-    std::string error;
     try {
-        if (!game->Start(error)) {
-            std::cerr << error << "\n";
+        if (Engine::Result<> started = game->Start(); !started) {
+            std::cerr << started.error << "\n";
             return 2;
         }
     } catch (const std::exception& e) {

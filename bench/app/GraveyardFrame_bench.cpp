@@ -37,9 +37,9 @@ void GraveyardFrame(benchmark::State& state)
         options.headless = options.autoplay = options.quiet = true;
         options.savePath = (folder / "save.db").string();
         App::Game game(options);
-        std::string error;
-        if (!game.Start(error) || !App::EnableAutopilot(game)) {
-            state.SkipWithError(error.empty() ? "the level has no autopilot" : error.c_str());
+        const Engine::Result<> started = game.Start();
+        if (!started || !App::EnableAutopilot(game)) {
+            state.SkipWithError(started ? "the level has no autopilot" : started.error.c_str());
             return;
         }
         for (int frame = 0; frame < kWarmupFrames; ++frame) {

@@ -31,7 +31,11 @@ std::unique_ptr<App::Game> StartGraveyard(const fs::path& save, const std::strin
     options.savePath = save.string();
     options.recordPath = record;
     auto game = std::make_unique<App::Game>(options);
-    if (!game->Start(error) || !App::EnableAutopilot(*game))
+    if (Engine::Result<> started = game->Start(); !started) {
+        error = started.error;
+        return nullptr;
+    }
+    if (!App::EnableAutopilot(*game))
         return nullptr;
     std::ostringstream ignored;
     if (!record.empty() && App::AttachTape(*game, options, std::nullopt, false, ignored, ignored))

@@ -45,9 +45,9 @@ void StressFrame(benchmark::State& state)
     options.headless = options.autoplay = options.quiet = true;
     options.stress = static_cast<int>(state.range(0));
     App::Game game(options);
-    std::string error;
-    if (!game.Start(error) || !App::EnableAutopilot(game)) {
-        state.SkipWithError(error.empty() ? "the stress level has no autopilot" : error.c_str());
+    const Engine::Result<> started = game.Start();
+    if (!started || !App::EnableAutopilot(game)) {
+        state.SkipWithError(started ? "the stress level has no autopilot" : started.error.c_str());
         return;
     }
     for (int frame = 0; frame < 600; ++frame) {
@@ -83,13 +83,12 @@ void StartUpWithABigSave(benchmark::State& state)
     options.savePath = (folder.path / "save.db").string();
     options.levelPath = (folder.path / "big_save_level.json").string();
     {
-        nlohmann::json graveyard;
-        std::string error;
-        if (!Engine::SceneLoader::ReadJson(App::Game::FindAssets("") / "levels/graveyard.json", graveyard, error)) {
-            state.SkipWithError(error.c_str());
+        auto graveyard = Engine::SceneLoader::ReadJson(App::Game::FindAssets("") / "levels/graveyard.json");
+        if (!graveyard) {
+            state.SkipWithError(graveyard.error.c_str());
             return;
         }
-        std::ofstream(options.levelPath) << App::StressLevel(size).Yard(graveyard, 0).dump();
+        std::ofstream(options.levelPath) << App::StressLevel(size).Yard(graveyard.value, 0).dump();
         auto opened = Engine::SqlitePreferenceStore::Open(options.savePath);
         if (!opened) {
             state.SkipWithError(opened.error.c_str());
@@ -101,9 +100,8 @@ void StartUpWithABigSave(benchmark::State& state)
     }
     {
         App::Game filling(options);
-        std::string error;
-        if (!filling.Start(error)) {
-            state.SkipWithError(error.c_str());
+        if (Engine::Result<> started = filling.Start(); !started) {
+            state.SkipWithError(started.error.c_str());
             return;
         }
         for (int frame = 0; frame < 60; ++frame) {
@@ -118,9 +116,8 @@ void StartUpWithABigSave(benchmark::State& state)
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
         App::Game game(options);
-        std::string error;
-        if (!game.Start(error)) {
-            state.SkipWithError(error.c_str());
+        if (Engine::Result<> started = game.Start(); !started) {
+            state.SkipWithError(started.error.c_str());
             break;
         }
         const auto loaded = Clock::now();
@@ -153,13 +150,12 @@ void RestoreListedStacks(benchmark::State& state)
     options.savePath = (folder.path / "save.db").string();
     options.levelPath = (folder.path / "listed_stacks_level.json").string();
     {
-        nlohmann::json graveyard;
-        std::string error;
-        if (!Engine::SceneLoader::ReadJson(App::Game::FindAssets("") / "levels/graveyard.json", graveyard, error)) {
-            state.SkipWithError(error.c_str());
+        auto graveyard = Engine::SceneLoader::ReadJson(App::Game::FindAssets("") / "levels/graveyard.json");
+        if (!graveyard) {
+            state.SkipWithError(graveyard.error.c_str());
             return;
         }
-        std::ofstream(options.levelPath) << App::StressLevel(size).Yard(graveyard, 0).dump();
+        std::ofstream(options.levelPath) << App::StressLevel(size).Yard(graveyard.value, 0).dump();
         auto opened = Engine::SqlitePreferenceStore::Open(options.savePath);
         if (!opened) {
             state.SkipWithError(opened.error.c_str());
@@ -176,9 +172,8 @@ void RestoreListedStacks(benchmark::State& state)
         const std::uint64_t allocationsBefore = Bench::Allocations();
         const auto start = Clock::now();
         App::Game game(options);
-        std::string error;
-        if (!game.Start(error)) {
-            state.SkipWithError(error.c_str());
+        if (Engine::Result<> started = game.Start(); !started) {
+            state.SkipWithError(started.error.c_str());
             break;
         }
         const auto loaded = Clock::now();

@@ -8,16 +8,15 @@
 
 namespace Engine {
 
-std::unique_ptr<LogFile> LogFile::Open(const std::filesystem::path& path, std::string& error, std::uintmax_t maxBytes)
+Result<std::unique_ptr<LogFile>> LogFile::Open(const std::filesystem::path& path, std::uintmax_t maxBytes)
 {
     std::error_code ignored;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ignored);
     std::FILE* file = std::fopen(path.string().c_str(), "w");
     if (!file) {
-        error = fmt::format("[Log] Cannot write the log file \"{}\" ({}); lines go to the terminal only.",
-                            path.string(), std::strerror(errno));
-        return nullptr;
+        return Failure{fmt::format("[Log] Cannot write the log file \"{}\" ({}); lines go to the terminal only.",
+                                   path.string(), std::strerror(errno))};
     }
     return std::unique_ptr<LogFile>(new LogFile(path, file, maxBytes));
 }

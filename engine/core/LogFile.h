@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Log.h"
+#include "engine/core/Result.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +19,9 @@ class LogFile final : public ILogSink {
 public:
     static constexpr std::uintmax_t kDefaultMaxBytes = 4u << 20;
 
-    // Creates the folder if needed. Returns null and says why when the file cannot be written.
-    static std::unique_ptr<LogFile> Open(const std::filesystem::path& path, std::string& error,
-                                         std::uintmax_t maxBytes = kDefaultMaxBytes);
+    // Creates the folder if needed. Fails saying why when the file cannot be written.
+    static Result<std::unique_ptr<LogFile>> Open(const std::filesystem::path& path,
+                                                 std::uintmax_t maxBytes = kDefaultMaxBytes);
     ~LogFile() override;
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;

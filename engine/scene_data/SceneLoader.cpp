@@ -60,25 +60,22 @@ std::string WhereIsQuoted(const std::string& text, std::string_view message)
 
 } // namespace
 
-bool SceneLoader::ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error)
+Result<nlohmann::json> SceneLoader::ReadJson(const std::filesystem::path& path)
 {
     std::error_code failure;
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
     if (std::filesystem::is_directory(status)) {
-        error = fmt::format("{}: is a folder, not a file (name a JSON file in it)", path.string());
-        return false;
+        return Failure{fmt::format("{}: is a folder, not a file (name a JSON file in it)", path.string())};
     }
     // A device or a pipe has no size to refuse and may never end.
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        error = fmt::format("{}: is not a regular file (name a JSON file)", path.string());
-        return false;
+        return Failure{fmt::format("{}: is not a regular file (name a JSON file)", path.string())};
     }
     const std::uintmax_t size = std::filesystem::file_size(path, failure);
     if (!failure && size > kMaxFileBytes) {
-        error = fmt::format("{}: the file has {} MB, more than the {} MB a scene, template or settings file may have "
-                            "(is it the right file?)",
-                            path.string(), (size + (1 << 20) - 1) >> 20, kMaxFileBytes >> 20);
-        return false;
+        return Failure{fmt::format("{}: the file has {} MB, more than the {} MB a scene, template or settings file "
+                                   "may have (is it the right file?)",
+                                   path.string(), (size + (1 << 20) - 1) >> 20, kMaxFileBytes >> 20)};
     }
     std::ifstream stream(path, std::ios::binary);
     std::string text;
@@ -87,38 +84,32 @@ bool SceneLoader::ReadJson(const std::filesystem::path& path, nlohmann::json& ou
         text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     }
     if (!stream && !stream.eof()) {
-        error = fmt::format("{}: cannot open the file", path.string());
-        return false;
+        return Failure{fmt::format("{}: cannot open the file", path.string())};
     }
-    return ParseJson(text, path.string(), out, error);
+    return ParseJson(text, path.string());
 }
 
-bool SceneLoader::ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error)
+Result<nlohmann::json> SceneLoader::ParseJson(const std::string& text, const std::string& file)
 {
     try {
-        out = nlohmann::json::parse(text, nullptr, true, true);
+        return nlohmann::json::parse(text, nullptr, true, true);
     } catch (const nlohmann::json::parse_error& e) {
-        error = fmt::format("{}: malformed JSON: {}", file, e.what());
-        return false;
+        return Failure{fmt::format("{}: malformed JSON: {}", file, e.what())};
     } catch (const nlohmann::json::out_of_range& e) {
         // A number beyond a double (1e400): the library names the number but not where it is.
-        error = fmt::format("{}: {}: a number too large for the game: {}", file, WhereIsQuoted(text, e.what()),
-                            e.what());
-        return false;
+        return Failure{fmt::format("{}: {}: a number too large for the game: {}", file, WhereIsQuoted(text, e.what()),
+                                   e.what())};
     } catch (const nlohmann::json::exception& e) {
-        error = fmt::format("{}: unreadable JSON: {}", file, e.what());
-        return false;
+        return Failure{fmt::format("{}: unreadable JSON: {}", file, e.what())};
     }
-    return true;
 }
 
 LoadResult SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& path, Node* parent)
 {
-    nlohmann::json document;
-    std::string error;
-    if (!ReadJson(path, document, error))
-        return {{}, {error}};
-    return Load(scene, document, path.string(), parent);
+    Result<nlohmann::json> read = ReadJson(path);
+    if (!read)
+        return {{}, {read.error}};
+    return Load(scene, read.value, path.string(), parent);
 }
 
 // Field values stay in the document and are read at each build: only they differ in what they make.
@@ -184,11 +175,10 @@ std::vector<std::string> SceneLoader::Check(const nlohmann::json& document, cons
 
 std::vector<std::string> SceneLoader::CheckFile(const std::filesystem::path& path)
 {
-    nlohmann::json document;
-    std::string error;
-    if (!ReadJson(path, document, error))
-        return {error};
-    return Check(document, path.string());
+    Result<nlohmann::json> read = ReadJson(path);
+    if (!read)
+        return {read.error};
+    return Check(read.value, path.string());
 }
 
 std::shared_ptr<SceneLoader::Plan> SceneLoader::Prepare(const nlohmann::json& document, SceneLoadContext& context)

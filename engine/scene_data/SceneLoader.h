@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/scene_data/SceneLoadContext.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -59,9 +60,9 @@ public:
     std::vector<std::string> CheckFile(const std::filesystem::path& path);
 
     // Reads a JSON file; a malformed one gives a message naming the file, line and column.
-    static bool ReadJson(const std::filesystem::path& path, nlohmann::json& out, std::string& error);
+    static Result<nlohmann::json> ReadJson(const std::filesystem::path& path);
     // The text of a file as ReadJson reads it; file names it in the message.
-    static bool ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error);
+    static Result<nlohmann::json> ParseJson(const std::string& text, const std::string& file);
 
 private:
     struct NodePlan;

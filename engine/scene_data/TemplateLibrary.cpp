@@ -21,12 +21,12 @@ ObjectTemplate TemplateLibrary::Get(const std::string& path, std::vector<std::st
         return {};
     }
 
-    auto document = std::make_shared<nlohmann::json>();
-    std::string error;
-    if (!SceneLoader::ReadJson(file, *document, error)) {
-        errors.push_back(error);
+    Result<nlohmann::json> read = SceneLoader::ReadJson(file);
+    if (!read) {
+        errors.push_back(read.error);
         return {};
     }
+    auto document = std::make_shared<nlohmann::json>(std::move(read.value));
     if (!document->is_object() || !document->contains("nodes") || !(*document)["nodes"].is_array() ||
         (*document)["nodes"].size() != 1) {
         errors.push_back(fmt::format("{}: /nodes: a template holds exactly one top node", file.string()));

@@ -27,12 +27,11 @@ constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
 
 } // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error)
+Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings)
 {
     // Each window holds its own reference on SDL's subsystems, so windows may come and go (tests open several).
     if (SDL_InitSubSystem(kSubsystems) != 0) {
-        error = std::string("[Window] Could not start SDL video: ") + SDL_GetError();
-        return nullptr;
+        return Failure{std::string("[Window] Could not start SDL video: ") + SDL_GetError()};
     }
     // With the display unreachable SDL falls back to drivers that show nothing; a window no one sees is no
     // window, unless that driver was asked for by name.
@@ -40,8 +39,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
         SDL_QuitSubSystem(kSubsystems);
-        error = "[Window] No display could be reached (SDL fell back to its \"" + driver + "\" video driver)";
-        return nullptr;
+        return Failure{"[Window] No display could be reached (SDL fell back to its \"" + driver + "\" video driver)"};
     }
     std::unique_ptr<Window> result(new Window());
 #ifdef __EMSCRIPTEN__
@@ -61,19 +59,16 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
                                       settings.width, settings.height,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!result->window) {
-        error = std::string("[Window] Could not create a window: ") + SDL_GetError();
-        return nullptr;
+        return Failure{std::string("[Window] Could not create a window: ") + SDL_GetError()};
     }
     result->context = SDL_GL_CreateContext(result->window);
     if (!result->context) {
-        error = std::string("[Window] Could not create an OpenGL 3.3 core context: ") + SDL_GetError();
-        return nullptr;
+        return Failure{std::string("[Window] Could not create an OpenGL 3.3 core context: ") + SDL_GetError()};
     }
 #ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33) {
-        error = "[Window] OpenGL 3.3 or later is needed, the driver offers " +
-                std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
-        return nullptr;
+        return Failure{"[Window] OpenGL 3.3 or later is needed, the driver offers " +
+                       std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10)};
     }
 #endif
     result->SetVsync(settings.vsync);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 #include "engine/window/InputEvents.h"
 
 #include <memory>
@@ -26,8 +27,8 @@ struct WindowSettings {
 // Scene::SetApplicationPaused.
 class Window {
 public:
-    // Null when there is no display or no OpenGL 3.3 core context; error then says why.
-    [[nodiscard]] static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+    // Fails saying why when there is no display or no OpenGL 3.3 core context.
+    static Result<std::unique_ptr<Window>> Open(const WindowSettings& settings);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -88,14 +88,13 @@ CarryableItemsSettings::LoadResult CarryableItemsSettings::Load(const nlohmann::
 CarryableItemsSettings::LoadResult CarryableItemsSettings::LoadFile(const std::filesystem::path& path,
                                                                     Engine::TemplateLibrary& templates)
 {
-    nlohmann::json document;
-    std::string message;
-    if (!Engine::SceneLoader::ReadJson(path, document, message)) {
+    Engine::Result<nlohmann::json> read = Engine::SceneLoader::ReadJson(path);
+    if (!read) {
         LoadResult failed;
-        failed.errors.push_back(message);
+        failed.errors.push_back(read.error);
         return failed;
     }
-    return Load(document, path.filename().string(), templates);
+    return Load(read.value, path.filename().string(), templates);
 }
 
 } // namespace Persistence::Settings

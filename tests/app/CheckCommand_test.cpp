@@ -40,11 +40,10 @@ protected:
     }
     json Read(const std::string& relative) const
     {
-        json document;
-        std::string error;
-        if (!Engine::SceneLoader::ReadJson(File(relative), document, error))
-            throw std::runtime_error(error);
-        return document;
+        Engine::Result<json> document = Engine::SceneLoader::ReadJson(File(relative));
+        if (!document)
+            throw std::runtime_error(document.error);
+        return document.value;
     }
     void Write(const std::string& relative, const json& document) const
     {
@@ -84,8 +83,10 @@ protected:
         options.savePath = (folder.Path() / "save.db").string();
         fs::remove(options.savePath);
         App::Game game(options);
-        if (!game.Start(error))
+        if (Engine::Result<> started = game.Start(); !started) {
+            error = started.error;
             return false;
+        }
         for (int frame = 0; frame < 60; ++frame)
             game.Step(1.0f / 60.0f);
         return true;

@@ -118,8 +118,8 @@ TEST_F(GameTest, ASaveThatCannotBeUsedIsKeptAndTheGameStillStarts)
         }
 
         App::Game game(Options());
-        std::string error;
-        ASSERT_TRUE(game.Start(error)) << error;
+        const Engine::Result<> started = game.Start();
+        ASSERT_TRUE(started) << started.error;
         for (int frame = 0; frame < 120; ++frame) {
             game.Step(1.0f / 60.0f);
             game.Commit();
@@ -181,8 +181,8 @@ TEST_F(GameTest, AGraveCountThatCannotBeRightKeepsTheScenesCount)
         log.Clear();
         {
             App::Game game(Options());
-            std::string error;
-            ASSERT_TRUE(game.Start(error)) << error;
+            const Engine::Result<> started = game.Start();
+            ASSERT_TRUE(started) << started.error;
             game.Step(1.0f / 60.0f);
             game.Commit();
             auto* grave = game.GetScene().Find("Grave0")->GetComponent<Model::ItemCarrying::CarryableItemDump>();
@@ -204,8 +204,8 @@ TEST_F(GameTest, AReadOnlySaveIsPlayedFromWhatItHoldsWithoutSaving)
     fs::permissions(save, fs::perms::owner_read);
     {
         App::Game game(Options());
-        std::string error;
-        ASSERT_TRUE(game.Start(error)) << error;
+        const Engine::Result<> started = game.Start();
+        ASSERT_TRUE(started) << started.error;
         game.Step(1.0f / 60.0f);
         game.Commit();
         EXPECT_FALSE(game.Persistent());
@@ -246,9 +246,9 @@ TEST_F(GameTest, BrokenItemSettingsStopTheStartBeforeTheSaveIsTouched)
         App::GameOptions options = Options();
         options.assetsPath = assets.string();
         App::Game game(options);
-        std::string error;
-        EXPECT_FALSE(game.Start(error));
-        EXPECT_EQ(error, c.error + "\nThe save was not opened; fix the item settings and start again.");
+        const Engine::Result<> started = game.Start();
+        EXPECT_FALSE(started);
+        EXPECT_EQ(started.error, c.error + "\nThe save was not opened; fix the item settings and start again.");
         EXPECT_EQ(ReadBytes(save), before);
         EXPECT_FALSE(fs::exists(save.string() + "-wal"));
     }
@@ -258,8 +258,8 @@ TEST_F(GameTest, BrokenItemSettingsStopTheStartBeforeTheSaveIsTouched)
 TEST_F(GameTest, ASaveLostDuringPlayIsANoticeAndTheRunSaysSo)
 {
     App::Game game(Options());
-    std::string error;
-    ASSERT_TRUE(game.Start(error)) << error;
+    const Engine::Result<> started = game.Start();
+    ASSERT_TRUE(started) << started.error;
     game.Step(1.0f / 60.0f);
     game.Commit();
     ASSERT_FALSE(game.SaveLost());
@@ -290,8 +290,8 @@ TEST_F(GameTest, DamagedEntriesAreReportedByKeyAndFileAndTheRestIsRestored)
               "('grave_2', 0, 5), ('grave_2_DataType', 2, 'System.String')");
 
     auto game = std::make_unique<App::Game>(Options());
-    std::string error;
-    ASSERT_TRUE(game->Start(error)) << error;
+    const Engine::Result<> started = game->Start();
+    ASSERT_TRUE(started) << started.error;
     ASSERT_TRUE(game->Persistent());
     game->Step(1.0f / 60.0f);
     game->Commit();
@@ -368,9 +368,9 @@ TEST_F(GameTest, ALevelOrAssetsFolderThatCannotBeUsedStopsTheStartWithTheFileNam
         options.levelPath = c.level.string();
         options.assetsPath = c.assets;
         App::Game game(options);
-        std::string error;
-        EXPECT_FALSE(game.Start(error));
-        EXPECT_EQ(error, c.error);
+        const Engine::Result<> started = game.Start();
+        EXPECT_FALSE(started);
+        EXPECT_EQ(started.error, c.error);
     }
 }
 
@@ -385,9 +385,9 @@ TEST_F(GameTest, TheAssetsFolderComesFromTheOptionThenTheEnvironment)
     App::GameOptions options = Options();
     options.assetsPath.clear();
     App::Game game(options);
-    std::string error;
-    EXPECT_FALSE(game.Start(error));
-    EXPECT_EQ(error, "/nowhere/assets: the assets folder is missing (set --assets or GRAVEKEEPER_ASSETS)");
+    const Engine::Result<> started = game.Start();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(started.error, "/nowhere/assets: the assets folder is missing (set --assets or GRAVEKEEPER_ASSETS)");
 
     if (before)
         setenv("GRAVEKEEPER_ASSETS", before->c_str(), 1);

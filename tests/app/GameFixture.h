@@ -42,8 +42,8 @@ protected:
     {
         game.reset();
         game = std::make_unique<App::Game>(options);
-        std::string error;
-        ASSERT_TRUE(game->Start(error)) << error;
+        const Engine::Result<> started = game->Start();
+        ASSERT_TRUE(started) << started.error;
         game->GetScene().SetRethrowExceptions(true);
     }
     void StartGame() { StartGame(Options()); }

@@ -420,8 +420,8 @@ TEST_F(GameShift, RestartGivesAFreshLevelOnAFreshSaveAndKeepsTheBestScore)
     BuryARack();
     HitUntilTheBarRunsOut();
     NodeAt("Player").SetPosition({5, 0, 5});
-    std::string error;
-    ASSERT_TRUE(game->Restart(error)) << error;
+    const Engine::Result<> restarted = game->Restart();
+    ASSERT_TRUE(restarted) << restarted.error;
     CalmTheWoods();
     Step();
     EXPECT_EQ(Rules().Outcome(), Gameplay::EShiftOutcome::Playing);
@@ -467,8 +467,7 @@ TEST_F(GameShift, AGameKilledAtTheEndOrAfterARestartComesBackAsItWas)
     EXPECT_EXIT(
         {
             StartCalm();
-            std::string error;
-            if (game->Restart(error))
+            if (game->Restart())
                 std::raise(SIGKILL);
             std::exit(1);
         },
@@ -600,11 +599,10 @@ protected:
 
     static nlohmann::json Level()
     {
-        nlohmann::json level;
-        std::string error;
-        if (!Engine::SceneLoader::ReadJson(fs::path(GK_ASSETS_DIR) / "levels/graveyard.json", level, error))
-            throw std::runtime_error(error);
-        return level;
+        auto level = Engine::SceneLoader::ReadJson(fs::path(GK_ASSETS_DIR) / "levels/graveyard.json");
+        if (!level)
+            throw std::runtime_error(level.error);
+        return level.value;
     }
 
     // The JSON path of a top node's component, found by name so that the test follows edits of the level.
@@ -729,9 +727,9 @@ TEST_F(GameAssets, TheGameRefusesToStartOnABrokenLevelAndSaysWhy)
         options.assetsPath = GK_ASSETS_DIR;
         options.levelPath = broken.level.string();
         App::Game game(options);
-        std::string error;
-        EXPECT_FALSE(game.Start(error));
-        EXPECT_EQ(error, broken.error);
+        const Engine::Result<> started = game.Start();
+        EXPECT_FALSE(started);
+        EXPECT_EQ(started.error, broken.error);
     }
 }
 

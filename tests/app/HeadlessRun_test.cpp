@@ -39,9 +39,8 @@ public:
         options.assetsPath = GK_ASSETS_DIR;
         options.seed = seed;
         game = std::make_unique<App::Game>(options);
-        std::string error;
-        if (!game->Start(error))
-            throw std::runtime_error(error);
+        if (Engine::Result<> started = game->Start(); !started)
+            throw std::runtime_error(started.error);
         game->GetScene().SetRethrowExceptions(true);
         if (!App::EnableAutopilot(*game))
             throw std::runtime_error("no autopilot");
@@ -181,8 +180,8 @@ TEST_F(HeadlessRun, RunningAgainOnTheSameSaveRestoresWhatTheFirstRunLeft)
     options.frames = 1;
     options.quiet = true;
     App::Game again(options);
-    std::string error;
-    ASSERT_TRUE(again.Start(error)) << error;
+    const Engine::Result<> started = again.Start();
+    ASSERT_TRUE(started) << started.error;
     again.GetScene().SetRethrowExceptions(true);
     std::ostringstream out;
     std::ostringstream progress;

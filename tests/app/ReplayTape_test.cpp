@@ -44,8 +44,8 @@ protected:
         App::Game game(options);
         if (recording)
             game.PlayOnSave(recording->header.save);
-        std::string error;
-        EXPECT_TRUE(game.Start(error)) << error;
+        const Engine::Result<> started = game.Start();
+        EXPECT_TRUE(started) << started.error;
         if (options.autoplay) {
             EXPECT_TRUE(App::EnableAutopilot(game));
         }
@@ -140,15 +140,16 @@ TEST_F(ReplayTapeTest, TheRingPlaysBackFromTheStartUntilItWraps)
     options.recordPath = folder.File("full.jsonl").string();
     options.frames = 300;
     App::Game game(options);
-    std::string error;
-    ASSERT_TRUE(game.Start(error)) << error;
+    const Engine::Result<> started = game.Start();
+    ASSERT_TRUE(started) << started.error;
     std::ostringstream out, err;
     ASSERT_FALSE(App::AttachTape(game, options, std::nullopt, false, out, err));
     for (int frame = 0; frame < 300; ++frame) {
         game.Step(1.0f / 60.0f);
         game.Commit();
     }
-    ASSERT_TRUE(game.Tape()->WriteRing(folder.File("ring.jsonl"), error)) << error;
+    const Engine::Result<> written = game.Tape()->WriteRing(folder.File("ring.jsonl"));
+    ASSERT_TRUE(written) << written.error;
     const Outcome replay = Replay("ring.jsonl");
     EXPECT_EQ(replay.exitCode, 0) << replay.out;
     EXPECT_THAT(replay.out, testing::HasSubstr("300 frames, final checksum "));
@@ -169,8 +170,7 @@ TEST_F(ReplayTapeTest, TheRingPlaysBackFromTheStartUntilItWraps)
 [[noreturn]] void CrashWindowedGame(const App::GameOptions& options)
 {
     App::Game game(options);
-    std::string error;
-    if (!game.Start(error))
+    if (!game.Start())
         std::exit(1);
     std::ostringstream out, err;
     if (App::AttachTape(game, options, std::nullopt, true, out, err))
@@ -199,8 +199,8 @@ TEST_F(ReplayTapeTest, AFatalSignalWritesTheRingBeforeTheGameDies)
     const std::string text = TestSupport::ReadBytes(written[0]);
     EXPECT_THAT(text, testing::HasSubstr("{\"f\":0,\"stick\":[0,1]}\n{\"f\":60,\"sum\":"));
     EXPECT_THAT(text, testing::EndsWith("{\"f\":90,\"end\":null}\n"));
-    std::string error;
-    EXPECT_TRUE(App::Replay::Read(written[0], error)) << error;
+    const auto read = App::Replay::Read(written[0]);
+    EXPECT_TRUE(read) << read.error;
 }
 
 TEST_F(ReplayTapeTest, ARecordingThatCannotBeWrittenStopsTheGameBeforeItStarts)
@@ -208,8 +208,8 @@ TEST_F(ReplayTapeTest, ARecordingThatCannotBeWrittenStopsTheGameBeforeItStarts)
     App::GameOptions options = Options();
     options.recordPath = (folder.Path() / "missing" / "a.jsonl").string();
     App::Game game(options);
-    std::string error;
-    ASSERT_TRUE(game.Start(error)) << error;
+    const Engine::Result<> started = game.Start();
+    ASSERT_TRUE(started) << started.error;
     std::ostringstream out, err;
     EXPECT_EQ(App::AttachTape(game, options, std::nullopt, false, out, err), 2);
     EXPECT_EQ(err.str(), options.recordPath + ": cannot write the replay there (No such file or directory)\n");
@@ -224,13 +224,14 @@ TEST_F(ReplayTapeTest, ARestartIsReplayedAtItsFrame)
     options.recordPath = folder.File("a.jsonl").string();
     {
         App::Game game(options);
-        std::string error;
-        ASSERT_TRUE(game.Start(error)) << error;
+        const Engine::Result<> started = game.Start();
+        ASSERT_TRUE(started) << started.error;
         std::ostringstream out, err;
         ASSERT_FALSE(App::AttachTape(game, options, std::nullopt, false, out, err));
         for (int frame = 0; frame < 800; ++frame) {
             if (frame == 700) {
-                ASSERT_TRUE(game.Restart(error)) << error;
+                const Engine::Result<> restarted = game.Restart();
+                ASSERT_TRUE(restarted) << restarted.error;
             }
             game.Step(1.0f / 60.0f);
             game.Commit();

@@ -47,9 +47,8 @@ TEST(ReplayFormat, ReadsBackWhatItWrote)
     };
     TestSupport::WriteBytes(folder.File("a.jsonl"), Lines(header, inputs));
 
-    std::string error;
-    auto read = App::Replay::Read(folder.File("a.jsonl"), error);
-    ASSERT_TRUE(read) << error;
+    auto read = App::Replay::Read(folder.File("a.jsonl"));
+    ASSERT_TRUE(read) << read.error;
     EXPECT_EQ(read->header.seed, header.seed);
     EXPECT_EQ(read->header.level, header.level);
     EXPECT_EQ(read->header.stress, 2);
@@ -71,9 +70,8 @@ TEST(ReplayFormat, ACrashTailEndsWithoutAChecksum)
 {
     TestSupport::TempFolder folder;
     TestSupport::WriteBytes(folder.File("a.jsonl"), Lines({}, {{4, EInput::End, 0, 0, 0}}));
-    std::string error;
-    auto read = App::Replay::Read(folder.File("a.jsonl"), error);
-    ASSERT_TRUE(read) << error;
+    auto read = App::Replay::Read(folder.File("a.jsonl"));
+    ASSERT_TRUE(read) << read.error;
     EXPECT_EQ(read->inputs.back().x, 0);
     const std::string text = TestSupport::ReadBytes(folder.File("a.jsonl"));
     EXPECT_EQ(text.substr(text.rfind('{')), "{\"f\":4,\"end\":null}\n");
@@ -122,13 +120,13 @@ TEST(ReplayFormat, ReportsTheLineAtFaultAndWhatItExpected)
         SCOPED_TRACE(c.name);
         const auto path = folder.File("bad.jsonl");
         TestSupport::WriteBytes(path, c.text);
-        std::string error;
-        EXPECT_FALSE(App::Replay::Read(path, error));
-        EXPECT_EQ(error, path.string() + ":" + c.error);
+        const auto read = App::Replay::Read(path);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.error, path.string() + ":" + c.error);
     }
-    std::string error;
-    EXPECT_FALSE(App::Replay::Read(folder.File("missing.jsonl"), error));
-    EXPECT_EQ(error, folder.File("missing.jsonl").string() + ": cannot open the replay (does the file exist?)");
+    const auto missing = App::Replay::Read(folder.File("missing.jsonl"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error, folder.File("missing.jsonl").string() + ": cannot open the replay (does the file exist?)");
 }
 
 } // namespace

@@ -34,8 +34,8 @@ TEST(RunSummary, SummaryNamesTheRunAndGivesRenderTimesOnlyWhenMeasured)
     TestSupport::TempFolder folder;
     const App::GameOptions options = Options(folder);
     App::Game game(options);
-    std::string error;
-    ASSERT_TRUE(game.Start(error)) << error;
+    const Engine::Result<> started = game.Start();
+    ASSERT_TRUE(started) << started.error;
     ASSERT_TRUE(App::EnableAutopilot(game));
 
     std::ostringstream out, progress;

@@ -29,8 +29,8 @@ protected:
         options.savePath = folder.File().string();
         options.assetsPath = GK_ASSETS_DIR;
         game = std::make_unique<App::Game>(options);
-        std::string error;
-        EXPECT_TRUE(game->Start(error)) << error;
+        const Engine::Result<> started = game->Start();
+        EXPECT_TRUE(started) << started.error;
         check = std::make_unique<App::SaveCheck>(game->GetScene());
         return *check;
     }

@@ -38,9 +38,9 @@ std::unique_ptr<App::Game> StartTwoYards()
     options.headless = options.autoplay = true;
     options.stress = 2;
     auto game = std::make_unique<App::Game>(options);
-    std::string error;
-    if (!game->Start(error) || !App::EnableAutopilot(*game)) {
-        ADD_FAILURE() << "the stress level did not start: " << error;
+    const Engine::Result<> started = game->Start();
+    if (!started || !App::EnableAutopilot(*game)) {
+        ADD_FAILURE() << "the stress level did not start: " << started.error;
         return nullptr;
     }
     return game;

@@ -41,8 +41,8 @@ TEST(WindowedRun, BoundedRunSimulatesItsFramesWritesTheScreenshotAndSummary)
     options.savePath = folder.File().string();
     options.screenshotPath = folder.File("shot.png").string();
     App::Game game(options);
-    std::string error;
-    ASSERT_TRUE(game.Start(error)) << error;
+    const Engine::Result<> started = game.Start();
+    ASSERT_TRUE(started) << started.error;
     ASSERT_TRUE(App::EnableAutopilot(game));
 
     testing::internal::CaptureStdout();
@@ -100,8 +100,8 @@ TEST(WindowedRun, AScriptedPlayerWalksToARackPicksUpBuriesTheColumnAndScores)
     options.assetsPath = GK_ASSETS_DIR;
     options.savePath = folder.File().string();
     App::Game game(options);
-    std::string error;
-    ASSERT_TRUE(game.Start(error)) << error;
+    const Engine::Result<> started = game.Start();
+    ASSERT_TRUE(started) << started.error;
     game.GetScene().Find("Woods")->GetComponent<Gameplay::ZombieSpawner>()->maxAlive = 0;
 
     // At 5 m/s in frames of 1/60 s: 96 frames walk 8 m.
@@ -156,8 +156,8 @@ TEST(WindowedRun, ARunStopsAtItsEndUntilRestartGivesAFreshShift)
     options.levelPath = levelPath.string();
     options.savePath = folder.File().string();
     App::Game game(options);
-    std::string error;
-    ASSERT_TRUE(game.Start(error)) << error;
+    const Engine::Result<> started = game.Start();
+    ASSERT_TRUE(started) << started.error;
 
     std::int64_t stoppedAt = -1;
     int framesStopped = 0;

@@ -58,12 +58,12 @@ void RenderFrame(benchmark::State& state, bool withHud)
         state.SkipWithError("no display");
         return;
     }
-    std::string error;
-    auto window = Engine::Window::Open({"Renderer bench", 1280, 720, false}, error);
-    if (!window) {
-        state.SkipWithError(error.c_str());
+    auto opened = Engine::Window::Open({"Renderer bench", 1280, 720, false});
+    if (!opened) {
+        state.SkipWithError(opened.error.c_str());
         return;
     }
+    std::unique_ptr<Engine::Window> window = std::move(opened.value);
     Engine::Scene scene;
     if (state.range(0) > 0)
         BuildScene(scene, state.range(0) == 1);

@@ -120,11 +120,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    nlohmann::json document;
-    std::string error;
-    if (!Engine::SceneLoader::ParseJson(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", document,
-                                        error))
+    Engine::Result<nlohmann::json> parsed =
+        Engine::SceneLoader::ParseJson(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
+    if (!parsed)
         return 0;
+    const nlohmann::json& document = parsed.value;
 
     // A library of its own per input, so that what one input loaded never changes the next.
     Engine::TemplateLibrary templates(GK_ASSETS_DIR);

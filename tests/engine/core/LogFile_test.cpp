@@ -35,9 +35,9 @@ TEST(LogFile, WritesEveryLineWithItsLevelAndContextAndEmptiesTheFileWhenOpened)
     TestSupport::WriteBytes(path, "the last run's lines\n");
     Engine::Scene scene;
     Engine::Node& grave = scene.CreateNode("Grave0");
-    std::string error;
-    auto file = Engine::LogFile::Open(path, error);
-    ASSERT_TRUE(file) << error;
+    auto opened = Engine::LogFile::Open(path);
+    ASSERT_TRUE(opened) << opened.error;
+    auto& file = opened.value;
     file->Write(Engine::ELogLevel::Info, "bullet received", nullptr);
     file->Write(Engine::ELogLevel::Warning, "No display found", nullptr);
     file->Write(Engine::ELogLevel::Error, "[Dump] no slot", &grave);
@@ -54,9 +54,9 @@ TEST(LogFile, PastItsBoundTheFileMovesAsideAndStartsAfresh)
 {
     TestSupport::TempFolder folder;
     const auto path = folder.File("gravekeeper.log");
-    std::string error;
-    auto file = Engine::LogFile::Open(path, error, 1000);
-    ASSERT_TRUE(file) << error;
+    auto opened = Engine::LogFile::Open(path, 1000);
+    ASSERT_TRUE(opened) << opened.error;
+    auto& file = opened.value;
     for (int i = 0; i < 100; ++i)
         file->Write(Engine::ELogLevel::Error, "line " + std::to_string(i), nullptr);
     const auto moved = folder.File("gravekeeper.log.1");
@@ -74,8 +74,8 @@ TEST(LogFile, AFileThatCannotBeWrittenIsRefusedWithItsPath)
     TestSupport::TempFolder folder;
     TestSupport::WriteBytes(folder.File("plain"), "x");
     const auto path = folder.File("plain") / "gravekeeper.log";
-    std::string error;
-    EXPECT_FALSE(Engine::LogFile::Open(path, error));
-    EXPECT_EQ(error, "[Log] Cannot write the log file \"" + path.string() +
-                         "\" (Not a directory); lines go to the terminal only.");
+    const auto opened = Engine::LogFile::Open(path);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened.error, "[Log] Cannot write the log file \"" + path.string() +
+                                "\" (Not a directory); lines go to the terminal only.");
 }

@@ -34,10 +34,10 @@ protected:
         // runs would report.
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
             GTEST_SKIP() << "no display";
-        std::string error;
-        window = Engine::Window::Open({"Renderer test", kWidth, kHeight, false}, error);
-        if (!window)
-            GTEST_SKIP() << "no display: " << error;
+        auto opened = Engine::Window::Open({"Renderer test", kWidth, kHeight, false});
+        if (!opened)
+            GTEST_SKIP() << "no display: " << opened.error;
+        window = std::move(opened.value);
         scene.SetRethrowExceptions(true);
         camera = &scene.CreateNode("Camera");
         camera->SetPosition({0, 7, -9});

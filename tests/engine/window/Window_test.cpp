@@ -20,10 +20,10 @@ protected:
     {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
             GTEST_SKIP() << "no display";
-        std::string error;
-        window = Engine::Window::Open({"Window test", 400, 200, false}, error);
-        if (!window)
-            GTEST_SKIP() << "no display: " << error;
+        auto opened = Engine::Window::Open({"Window test", 400, 200, false});
+        if (!opened)
+            GTEST_SKIP() << "no display: " << opened.error;
+        window = std::move(opened.value);
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // whatever the display said on opening
         auto& w = *window;

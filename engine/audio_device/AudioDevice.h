@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,11 +12,11 @@ class Mixer;
 
 // The sound card, through SDL's audio. Opened paused: the caller learns the rate, builds its sounds for it and
 // then starts the device on a mixer, whose Mix runs on SDL's audio thread (the browser's audio callback on the
-// web). Not having a device is an ordinary outcome (a server, CI, a virtual display): Open returns null with the
-// reason and the game plays silently.
+// web). Not having a device is an ordinary outcome (a server, CI, a virtual display): Open fails with the reason
+// and the game plays silently.
 class AudioDevice {
 public:
-    static std::unique_ptr<AudioDevice> Open(int wantedRate, std::string& reason);
+    static Result<std::unique_ptr<AudioDevice>> Open(int wantedRate);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;

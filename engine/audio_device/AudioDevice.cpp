@@ -1,4 +1,4 @@
-#include "engine/audio/AudioDevice.h"
+#include "engine/audio_device/AudioDevice.h"
 
 #include "engine/audio/Mixer.h"
 
@@ -8,13 +8,11 @@
 
 namespace Engine {
 
-std::unique_ptr<AudioDevice> AudioDevice::Open(int wantedRate, std::string& reason)
+Result<std::unique_ptr<AudioDevice>> AudioDevice::Open(int wantedRate)
 {
     // Each device holds its own reference on the subsystem, as windows do.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        reason = std::string("no audio driver could start (") + SDL_GetError() + ")";
-        return nullptr;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Failure{std::string("no audio driver could start (") + SDL_GetError() + ")"};
     std::unique_ptr<AudioDevice> result(new AudioDevice());
     result->driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
     SDL_AudioSpec wanted{};
@@ -28,9 +26,9 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(int wantedRate, std::string& reas
     result->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (result->device == 0) {
-        reason = std::string("no audio device could be opened (") + SDL_GetError() + ")";
+        Failure failure{std::string("no audio device could be opened (") + SDL_GetError() + ")"};
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return failure;
     }
     result->sampleRate = obtained.freq;
     result->channels = obtained.channels;
