@@ -1,7 +1,6 @@
 #include "gameplay/CombatRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene_data/FieldCodec.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/BulletListener.h"
 #include "gameplay/DetectEnemy.h"

@@ -1,7 +1,6 @@
 #include "gameplay/MovementRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene_data/FieldCodec.h"
 #include "gameplay/CameraFollow.h"
 #include "gameplay/FollowTransform.h"
 #include "gameplay/Movement.h"

@@ -2,7 +2,6 @@
 
 #include "engine/inject/Container.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene_data/FieldCodec.h"
 #include "gameplay/DisableChild.h"
 #include "gameplay/EnableAnimLayer.h"
 #include "gameplay/GraveListener.h"

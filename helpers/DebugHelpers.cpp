@@ -4,21 +4,23 @@
 
 namespace Helpers {
 
-std::optional<std::string> DebugHelpers::ValueToString(const FieldDescriptor& fieldInfo, const Engine::Object& instance)
+std::optional<std::string> DebugHelpers::ValueToString(const Engine::FieldInfo& fieldInfo,
+                                                       const Engine::Component& instance)
 {
+    using Engine::EFieldKind;
+    const auto read = [&] { return fieldInfo.read ? fieldInfo.read(instance) : Engine::Value(); };
     switch (fieldInfo.kind) {
-    case EFieldKind::Primitive: return fieldInfo.getValue(instance).ToString();
+    case EFieldKind::Primitive: return read().ToString();
     case EFieldKind::Text: {
-        Engine::Value value = fieldInfo.getValue(instance);
+        Engine::Value value = read();
         if (value.IsEmpty())
             return std::nullopt;
         return value.AsString();
     }
     case EFieldKind::Class: {
-        if (fieldInfo.getCount)
-            if (std::optional<std::size_t> count = fieldInfo.getCount(instance))
-                return std::to_string(*count);
-        Engine::Value value = fieldInfo.getValue(instance);
+        if (fieldInfo.count)
+            return std::to_string(fieldInfo.count(instance));
+        Engine::Value value = read();
         if (value.IsEmpty() || (value.IsObject() && !value.AsObject()))
             return "NULL";
         return std::string(StringExtensionMethods::ToBeautifulString(std::string_view(fieldInfo.declaredType)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/FieldDescriptor.h"
+#include "engine/scene/FieldInfo.h"
 
 #include <optional>
 #include <string>
@@ -19,9 +19,11 @@ public:
 
     // The debug text of a field's current value on instance: a primitive's ordinary text, a text itself
     // (absent stays absent), a collection's element count, "NULL" for an absent reference, the short declared
-    // type name for a present one, and the full declared type name for anything else. Public so that debug
-    // views can call it; nothing in the class itself does.
-    static std::optional<std::string> ValueToString(const FieldDescriptor& fieldInfo, const Engine::Object& instance);
+    // type name for a present one, and the full declared type name for anything else. The field is a registered
+    // one (ComponentTypeInfo::fields) or any member described by FieldInfo::Of. Public so that debug views can
+    // call it; nothing in the class itself does.
+    static std::optional<std::string> ValueToString(const Engine::FieldInfo& fieldInfo,
+                                                    const Engine::Component& instance);
 };
 
 } // namespace Helpers

@@ -1,7 +1,7 @@
 #include "persistence/PersistenceRegistration.h"
 
 #include "engine/inject/Container.h"
-#include "engine/scene_data/FieldCodec.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "persistence/PersistentStateSerializer.h"
 
 namespace Persistence {

@@ -1,7 +1,6 @@
 #include "view/AnimatedViewRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene_data/FieldCodec.h"
 #include "view/AnimatedEnableView.h"
 #include "view/CarriableItemAnimatedView.h"
 

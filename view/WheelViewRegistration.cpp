@@ -1,7 +1,6 @@
 #include "view/WheelViewRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene_data/FieldCodec.h"
 #include "view/WheelSpinningView.h"
 
 namespace View {

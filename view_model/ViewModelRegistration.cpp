@@ -1,7 +1,6 @@
 #include "view_model/ViewModelRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene_data/FieldCodec.h"
 #include "model/item_carrying/CarryableItem.h"
 #include "view_model/CarriableItemVM.h"
 #include "model/item_carrying/ItemCarrier.h"

@@ -3,6 +3,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/scene/FieldInfo.h"
 
 #include <deque>
@@ -102,14 +103,14 @@ public:
             return *this;
         }
 
-        // A designer-set field loaded from scene data; defined in engine/scene_data/FieldCodec.h.
+        // A designer-set field loaded from scene data.
         template <class Member, class C>
         Builder& Field(std::string name, Member C::*member);
         // A field written through the component's own setter (and read through its getter).
         template <class V, class G, class C>
         Builder& Property(std::string name, void (C::*setter)(V), G (C::*getter)() const);
         // A check of a registered field's value once the component's fields are set; the message says what is
-        // expected ("expected at least one slot"). Defined in engine/scene_data/FieldCodec.h.
+        // expected ("expected at least one slot").
         Builder& Check(std::string_view name, std::function<std::string(const T&)> check);
         // A field with a loader of its own, for data that is not one value (animation states, materials).
         Builder& Custom(std::string name, std::string expected,
@@ -118,6 +119,9 @@ public:
         ComponentTypeInfo& Info() { return info; }
 
     private:
+        // Registering a field name again replaces the earlier field.
+        void Put(FieldInfo field);
+
         ComponentTypeInfo& info;
     };
 
@@ -163,6 +167,81 @@ ComponentRegistry::Builder<T> ComponentRegistry::Register()
         info.add = [](Node& node) -> Component& { return node.AddComponent<T>(); };
     }
     return Builder<T>(info);
+}
+
+template <class T>
+void ComponentRegistry::Builder<T>::Put(FieldInfo field)
+{
+    for (auto& existing : info.fields)
+        if (existing.name == field.name) {
+            existing = std::move(field);
+            return;
+        }
+    info.fields.push_back(std::move(field));
+}
+
+template <class T>
+template <class Member, class C>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string name, Member C::*member)
+{
+    static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
+    FieldInfo field = FieldInfo::Describe<Member>(
+        std::move(name), [member](const Component& component) -> const Member& {
+            return static_cast<const T&>(component).*member;
+        });
+    field.expected = FieldCodec<Member>::Expected();
+    field.load = [member](Component& component, const nlohmann::json& json, SceneLoadContext& context) {
+        FieldCodec<Member>::Load(static_cast<T&>(component).*member, json, context);
+    };
+    Put(std::move(field));
+    return *this;
+}
+
+template <class T>
+template <class V, class G, class C>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Property(std::string name, void (C::*setter)(V),
+                                                                      G (C::*getter)() const)
+{
+    static_assert(std::is_base_of_v<C, T>, "the property belongs to another class");
+    using Plain = std::remove_cvref_t<V>;
+    FieldInfo field = FieldInfo::Describe<std::remove_cvref_t<G>>(
+        std::move(name),
+        [getter](const Component& component) -> G { return (static_cast<const T&>(component).*getter)(); });
+    field.expected = FieldCodec<Plain>::Expected();
+    field.load = [setter](Component& component, const nlohmann::json& json, SceneLoadContext& context) {
+        Plain value{};
+        if (FieldCodec<Plain>::Load(value, json, context))
+            (static_cast<T&>(component).*setter)(value);
+    };
+    Put(std::move(field));
+    return *this;
+}
+
+template <class T>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Check(std::string_view name,
+                                                                   std::function<std::string(const T&)> check)
+{
+    for (auto& existing : info.fields)
+        if (existing.name == name) {
+            existing.check = [check = std::move(check)](const Component& component) {
+                return check(static_cast<const T&>(component));
+            };
+            return *this;
+        }
+    throw ArgumentException("[ComponentRegistry] No field \"" + std::string(name) + "\" to check on " + info.fullName);
+}
+
+template <class T>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Custom(
+    std::string name, std::string expected, std::function<void(T&, const nlohmann::json&, SceneLoadContext&)> load)
+{
+    FieldInfo field;
+    field.name = std::move(name);
+    field.expected = std::move(expected);
+    field.load = [load = std::move(load)](Component& component, const nlohmann::json& json,
+                                          SceneLoadContext& context) { load(static_cast<T&>(component), json, context); };
+    Put(std::move(field));
+    return *this;
 }
 
 } // namespace Engine

@@ -1,7 +1,7 @@
 #include "gameplay/level/LevelRegistration.h"
 
 #include "engine/inject/Container.h"
-#include "engine/scene_data/FieldCodec.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "gameplay/level/Autopilot.h"
 #include "gameplay/level/CorpseDrop.h"
 #include "gameplay/level/DropStackAction.h"

@@ -1,7 +1,7 @@
 #include "model/item_carrying/ItemCarryingRegistration.h"
 
 #include "engine/inject/Container.h"
-#include "engine/scene_data/FieldCodec.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "model/item_carrying/AdjustableSlotPositions.h"
 #include "model/item_carrying/CarryableDetector.h"
 #include "model/item_carrying/CarryableItem.h"

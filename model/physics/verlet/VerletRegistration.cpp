@@ -1,7 +1,6 @@
 #include "model/physics/verlet/VerletRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene_data/FieldCodec.h"
 #include "model/physics/verlet/VerletBody.h"
 #include "model/physics/verlet/VerletConnection.h"
 #include "model/physics/verlet/VerletFixedDistanceConstraint.h"
