@@ -1,0 +1,48 @@
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Delayer final : Engine::Component {
+    long calls = 0;
+    void Attack() { ++calls; }
+    void StopShooting() { ++calls; }
+    void Death() { ++calls; }
+    void Schedule() { CallLater("Death", 0); }
+};
+
+constexpr int kCallsPerFrame = 100;
+
+// A frame of a hundred delayed calls, each scheduled and then run: what a crowd of dying zombies asks.
+void SceneDelayedCall(benchmark::State& state)
+{
+    Engine::ComponentRegistry::Instance()
+        .Register<Delayer>()
+        .Operation("Attack", &Delayer::Attack)
+        .Operation("StopShooting", &Delayer::StopShooting)
+        .Operation("Death", &Delayer::Death);
+    Engine::Scene scene;
+    auto& delayer = scene.CreateNode("Zombie").AddComponent<Delayer>();
+    for (int i = 0; i < kCallsPerFrame; ++i)
+        delayer.Schedule();
+    scene.Step(0.016f);
+    scene.Step(0.016f);
+
+    const std::uint64_t before = Bench::Allocations();
+    for (auto _ : state) {
+        for (int i = 0; i < kCallsPerFrame; ++i)
+            delayer.Schedule();
+        scene.Step(0.016f);
+    }
+    benchmark::DoNotOptimize(delayer.calls);
+    state.SetItemsProcessed(state.iterations() * kCallsPerFrame);
+    state.counters["allocs/frame"] =
+        static_cast<double>(Bench::Allocations() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(SceneDelayedCall)->Unit(benchmark::kMicrosecond);
+
+} // namespace
