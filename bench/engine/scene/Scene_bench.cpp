@@ -12,7 +12,11 @@ struct Delayer final : Engine::Component {
     void Attack() { ++calls; }
     void StopShooting() { ++calls; }
     void Death() { ++calls; }
-    void Schedule() { CallLater("Death", 0); }
+    void Schedule()
+    {
+        static constinit Engine::OperationRef<Delayer> death{"Death"};
+        CallLater(death, 0);
+    }
 };
 
 constexpr int kCallsPerFrame = 100;
