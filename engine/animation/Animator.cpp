@@ -280,7 +280,8 @@ void Animator::Advance(float seconds)
 Animator::EventReceivers Animator::ReceiversOf(std::size_t stateIndex, std::size_t eventIndex)
 {
     // A node's components are only ever appended (they leave with their node): their count tells of a change.
-    if (!resolved.built || resolved.statesRevision != revision || resolved.componentCount != GetNode().ComponentCount() ||
+    if (!resolved.built || resolved.statesRevision != revision ||
+        resolved.componentCount != GetNode().ComponentCount() ||
         resolved.operationsRevision != ComponentRegistry::OperationsRevision())
         ResolveEvents();
     return resolved.events[resolved.firstEventOfState[stateIndex] + eventIndex];
@@ -289,7 +290,6 @@ Animator::EventReceivers Animator::ReceiversOf(std::size_t stateIndex, std::size
 void Animator::ResolveEvents()
 {
     const Node& node = GetNode();
-    const ComponentRegistry& registry = ComponentRegistry::Instance();
     resolved.firstEventOfState.clear();
     resolved.events.clear();
     resolved.receivers.clear();
@@ -298,8 +298,8 @@ void Animator::ResolveEvents()
         for (const AnimationEvent& event : state.events) {
             EventReceivers span{static_cast<std::uint32_t>(resolved.receivers.size()), 0};
             for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
-                const ComponentTypeInfo* type = registry.Find(typeid(node.ComponentAt(i)));
-                if (const OperationInfo* operation = type ? type->FindOperation(event.operation) : nullptr) {
+                const Component& component = node.ComponentAt(i);
+                if (const OperationInfo* operation = FindRegisteredOperation(typeid(component), event.operation)) {
                     resolved.receivers.emplace_back(static_cast<std::uint32_t>(i), operation);
                     ++span.count;
                 }

@@ -83,7 +83,7 @@ public:
         static_assert(std::is_base_of_v<Component, C>, "CallLater takes an operation of a component class");
         // A component made as a subclass answers with the subclass's own registration, as by name.
         ScheduleLater(typeid(*this) == typeid(C) ? operation.Resolve()
-                                                 : Detail::FindRegisteredOperation(typeid(*this), operation.Name()),
+                                                 : FindRegisteredOperation(typeid(*this), operation.Name()),
                       operation.Name(), seconds);
     }
 

@@ -20,7 +20,7 @@ const FieldInfo* ComponentTypeInfo::FindField(std::string_view fieldName) const
     return nullptr;
 }
 
-const OperationInfo* Detail::FindRegisteredOperation(const std::type_info& type, std::string_view name)
+const OperationInfo* FindRegisteredOperation(const std::type_info& type, std::string_view name)
 {
     const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
     return info ? info->FindOperation(name) : nullptr;

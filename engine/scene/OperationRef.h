@@ -7,10 +7,9 @@ namespace Engine {
 
 struct OperationInfo;
 
-namespace Detail {
-// The operation of that name registered for the component class, or null.
+// The operation of that name registered for the component class, or null: the one search by name, which
+// handles and resolved events make once.
 const OperationInfo* FindRegisteredOperation(const std::type_info& type, std::string_view name);
-} // namespace Detail
 
 // An operation of component class C, named where the code calls it and found in the registry at its first use,
 // then kept: later calls search no names. Declare it where its name cannot drift from the call, a static of the
@@ -25,7 +24,7 @@ public:
     const OperationInfo* Resolve() const
     {
         if (!info)
-            info = Detail::FindRegisteredOperation(typeid(C), name);
+            info = FindRegisteredOperation(typeid(C), name);
         return info;
     }
 

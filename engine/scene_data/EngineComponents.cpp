@@ -45,10 +45,8 @@ void RegisterRenderer()
 void CheckEventReceived(const Node& node, std::string operation, SceneLoadContext& context)
 {
     context.Defer([&node, operation = std::move(operation), &context] {
-        const ComponentRegistry& registry = ComponentRegistry::Instance();
         for (std::size_t i = 0; i < node.ComponentCount(); ++i)
-            if (const ComponentTypeInfo* type = registry.Find(typeid(node.ComponentAt(i)));
-                type && type->FindOperation(operation))
+            if (FindRegisteredOperation(typeid(node.ComponentAt(i)), operation))
                 return;
         context.Error(fmt::format("animation event \"{}\" has no receiver on node \"{}\" (no component of it has "
                                   "that operation)",

@@ -147,10 +147,10 @@ TEST_F(CheckCommand, AMisspeltAnimationEventIsReportedWithItsNodeAndTheGameRefus
     Write("templates/zombie.json", zombie);
     std::string out, err;
     EXPECT_EQ(Check({File("templates/zombie.json").string()}, out, err), 1);
-    const std::string message = File("templates/zombie.json").string() +
-                                ": /nodes/0 (Zombie)/children/0 (Model)/components/0/fields/states/1/events/1/operation: "
-                                "animation event \"Hitt\" has no receiver on node \"Zombie/Model\" (no component of it "
-                                "has that operation)";
+    const std::string message =
+        File("templates/zombie.json").string() +
+        ": /nodes/0 (Zombie)/children/0 (Model)/components/0/fields/states/1/events/1/operation: animation event "
+        "\"Hitt\" has no receiver on node \"Zombie/Model\" (no component of it has that operation)";
     EXPECT_EQ(err, message + "\n");
     std::string error;
     Engine::ScopedLogCapture quiet;

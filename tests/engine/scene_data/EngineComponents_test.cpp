@@ -95,9 +95,10 @@ TEST(EngineComponents, AnAnimationEventNoComponentOfItsNodeReceivesIsALoadError)
         SCOPED_TRACE(c.what);
         Engine::Scene scene;
         Engine::SceneLoader loader;
-        const auto document = nlohmann::json::parse(fmt::format(
-            R"({{"nodes": [{{"name": "Zombie", "components": [{}], "children": [{{"name": "Model", "components": [{}]}}]}}]}})",
-            c.zombieComponents, c.modelComponents));
+        const auto document = nlohmann::json::parse(
+            fmt::format(R"({{"nodes": [{{"name": "Zombie", "components": [{}],
+                            "children": [{{"name": "Model", "components": [{}]}}]}}]}})",
+                        c.zombieComponents, c.modelComponents));
         EXPECT_EQ(loader.Check(document, "zombie.json"), c.errors);
         auto result = loader.Load(scene, document, "zombie.json");
         EXPECT_EQ(result.errors, c.errors);
