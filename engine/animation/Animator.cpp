@@ -150,6 +150,13 @@ void Animator::Wake()
     SetEveryFrameEnabled(true);
 }
 
+// While the level is set up, rather than at the first event, which would allocate in a steady frame.
+void Animator::OnStart()
+{
+    if (std::any_of(states.begin(), states.end(), [](const AnimationState& state) { return !state.events.empty(); }))
+        ResolveEvents();
+}
+
 void Animator::OnActivation()
 {
     if (resting) {

@@ -63,6 +63,7 @@ public:
     // A state with nothing due (a loop without events, or one that stays on its last moment) leaves "every frame":
     // its time goes on by the scene's clock, so thousands of resting animators cost nothing per frame.
     void EveryFrame() override;
+    void OnStart() override;
     void OnActivation() override;
     void OnDeactivation() override;
 
