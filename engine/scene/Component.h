@@ -76,7 +76,8 @@ public:
     void StartRoutine(Routine routine);
     void StopAllRoutines();
     // Calls one of this component's registered operations after the given number of seconds, through a handle
-    // that finds it once: `static constinit OperationRef<ZombieHP> death{"Death"}; CallLater(death, 0);`.
+    // that finds it once: `static inline constinit OperationRef<ZombieHP> kDeath{"Death"};` in the class, then
+    // `CallLater(kDeath, 0)`.
     template <class C>
     void CallLater(const OperationRef<C>& operation, float seconds)
     {
