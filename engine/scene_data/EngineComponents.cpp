@@ -45,9 +45,11 @@ void RegisterRenderer()
 void CheckEventReceived(const Node& node, std::string operation, SceneLoadContext& context)
 {
     context.Defer([&node, operation = std::move(operation), &context] {
-        for (std::size_t i = 0; i < node.ComponentCount(); ++i)
-            if (FindRegisteredOperation(typeid(node.ComponentAt(i)), operation))
+        for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
+            const Component& component = node.ComponentAt(i);
+            if (FindRegisteredOperation(typeid(component), operation))
                 return;
+        }
         context.Error(fmt::format("animation event \"{}\" has no receiver on node \"{}\" (no component of it has "
                                   "that operation)",
                                   operation, node.Path()));

@@ -176,9 +176,17 @@ namespace {
 template <int N>
 class Echo final : public Engine::Component {
 public:
-    void Hit() { GetNode().GetComponent<EventRecorder>()->log.push_back("Echo" + std::to_string(N) + " Hit"); }
+    void Hit()
+    {
+        Engine::Node& node = GetNode();
+        node.GetComponent<EventRecorder>()->log.push_back("Echo" + std::to_string(N) + " Hit");
+    }
     // Adds a receiver while the event is being delivered.
-    void Grow() { GetNode().AddComponent<Echo<N + 1>>(); }
+    void Grow()
+    {
+        Engine::Node& node = GetNode();
+        node.AddComponent<Echo<N + 1>>();
+    }
 };
 } // namespace
 
