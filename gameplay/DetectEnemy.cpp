@@ -13,7 +13,7 @@ void DetectEnemy::OnStart()
 {
     shooting = GetComponent<Shooting>();
     animator = GetComponent<Engine::Animator>();
-    CallLater("StopShooting", 2);
+    CallLater(kStopShooting, 2);
 }
 
 void DetectEnemy::OnContactStay(Engine::Collider& other)

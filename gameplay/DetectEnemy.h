@@ -12,6 +12,9 @@ class Shooting;
 // Its public operations are called from scene events and animation events.
 class DetectEnemy : public Engine::Component {
 public:
+    // What the start calls later.
+    static inline constinit Engine::OperationRef<DetectEnemy> kStopShooting{"StopShooting"};
+
     bool canSeeEnemy = true;
 
     void OnStart() override;

@@ -5,7 +5,7 @@
 
 namespace Gameplay {
 
-void DisableChild::DisableWithTimer() { CallLater("DisableChildObject", kDelaySeconds); }
+void DisableChild::DisableWithTimer() { CallLater(kDisableChildObject, kDelaySeconds); }
 
 void DisableChild::DisableChildObject()
 {

@@ -8,6 +8,8 @@ namespace Gameplay {
 class DisableChild : public Engine::Component {
 public:
     static constexpr float kDelaySeconds = 1.5f;
+    // What DisableWithTimer calls later.
+    static inline constinit Engine::OperationRef<DisableChild> kDisableChildObject{"DisableChildObject"};
 
     // Each call schedules its own DisableChildObject.
     void DisableWithTimer();

@@ -41,7 +41,7 @@ void ZombieHP::ReceiveBullet()
         dead = true;
         if (Engine::Animator* controller = animator.Get())
             controller->Play("death");
-        CallLater("Death", 0);
+        CallLater(kDeath, 0);
     } else if (Engine::Animator* controller = animator.Get()) {
         controller->SetTrigger("Hit");
     }

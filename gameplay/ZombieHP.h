@@ -21,6 +21,8 @@ class ZombieHP final : public Engine::Component {
 public:
     static constexpr float kFlashSeconds = 0.25f;
     static constexpr Engine::Rgba kFlashColor{1, 0, 0, 1};
+    // What the killing hit calls later.
+    static inline constinit Engine::OperationRef<ZombieHP> kDeath{"Death"};
 
     int hp = 1;
     Engine::Ref<Engine::Animator> animator;

@@ -150,6 +150,13 @@ void Animator::Wake()
     SetEveryFrameEnabled(true);
 }
 
+// While the level is set up, rather than at the first event, which would allocate in a steady frame.
+void Animator::OnStart()
+{
+    if (std::any_of(states.begin(), states.end(), [](const AnimationState& state) { return !state.events.empty(); }))
+        ResolveEvents();
+}
+
 void Animator::OnActivation()
 {
     if (resting) {
@@ -269,7 +276,7 @@ void Animator::Advance(float seconds)
         }
         if (nextIndex < 0)
             return;
-        Fire(events[static_cast<std::size_t>(nextIndex)]);
+        Fire(stateIndex, static_cast<std::size_t>(nextIndex));
         if (!self || plays != playsBefore || revision != revisionBefore)
             return; // an event destroyed the animator, played another state or changed the states
         lastWhen = nextWhen;
@@ -277,22 +284,57 @@ void Animator::Advance(float seconds)
     }
 }
 
-void Animator::Fire(const AnimationEvent& event)
+Animator::EventReceivers Animator::ReceiversOf(std::size_t stateIndex, std::size_t eventIndex)
 {
-    // The operation is looked up on every component of the node, as an animation event reaches every behaviour
-    // of its object; the list is taken first since an operation may add components.
+    // A node's components are only ever appended (they leave with their node): their count tells of a change.
+    if (!resolved.built || resolved.statesRevision != revision ||
+        resolved.componentCount != GetNode().ComponentCount() ||
+        resolved.operationsRevision != ComponentRegistry::OperationsRevision())
+        ResolveEvents();
+    return resolved.events[resolved.firstEventOfState[stateIndex] + eventIndex];
+}
+
+void Animator::ResolveEvents()
+{
+    const Node& node = GetNode();
+    resolved.firstEventOfState.clear();
+    resolved.events.clear();
+    resolved.receivers.clear();
+    for (const AnimationState& state : states) {
+        resolved.firstEventOfState.push_back(static_cast<std::uint32_t>(resolved.events.size()));
+        for (const AnimationEvent& event : state.events) {
+            EventReceivers span{static_cast<std::uint32_t>(resolved.receivers.size()), 0};
+            for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
+                const Component& component = node.ComponentAt(i);
+                if (const OperationInfo* operation = FindRegisteredOperation(typeid(component), event.operation)) {
+                    resolved.receivers.emplace_back(static_cast<std::uint32_t>(i), operation);
+                    ++span.count;
+                }
+            }
+            resolved.events.push_back(span);
+        }
+    }
+    resolved.built = true;
+    resolved.statesRevision = revision;
+    resolved.componentCount = node.ComponentCount();
+    resolved.operationsRevision = ComponentRegistry::OperationsRevision();
+}
+
+void Animator::Fire(std::size_t stateIndex, std::size_t eventIndex)
+{
+    // The event reaches every component of the node that registers its operation, as an animation event reaches
+    // every behaviour of its object; the list is taken first since an operation may add components.
+    const AnimationEvent& event = states[stateIndex].events[eventIndex];
     Node& node = GetNode();
     Scene& scene = GetScene();
     ScratchStack<Receiver>::Lease lease(this->receivers);
     std::vector<Receiver>& receivers = lease.list;
     const std::uint32_t revisionBefore = revision;
-    for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
-        Component& component = node.ComponentAt(i);
-        if (component.Destroyed())
-            continue;
-        const ComponentTypeInfo* type = ComponentRegistry::Instance().Find(typeid(component));
-        if (const OperationInfo* operation = type ? type->FindOperation(event.operation) : nullptr)
-            receivers.emplace_back(&component, operation);
+    const EventReceivers found = ReceiversOf(stateIndex, eventIndex);
+    for (std::uint32_t k = found.first; k < found.first + found.count; ++k) {
+        Component& component = node.ComponentAt(resolved.receivers[k].first);
+        if (!component.Destroyed())
+            receivers.emplace_back(&component, resolved.receivers[k].second);
     }
     if (receivers.empty()) {
         Log::Error(fmt::format("[Animator] Animation event \"{}\" has no receiver on node \"{}\"", event.operation,

@@ -63,6 +63,7 @@ public:
     // A state with nothing due (a loop without events, or one that stays on its last moment) leaves "every frame":
     // its time goes on by the scene's clock, so thousands of resting animators cost nothing per frame.
     void EveryFrame() override;
+    void OnStart() override;
     void OnActivation() override;
     void OnDeactivation() override;
 
@@ -73,6 +74,21 @@ private:
     };
 
     using Receiver = std::pair<Ref<Component>, const OperationInfo*>;
+    // Which components of the node receive each event, found once for these states, the node's components and
+    // the registered operations, so that firing compares no names. Spans of `receivers`, by state then event.
+    struct EventReceivers {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    struct ResolvedEvents {
+        bool built = false;
+        std::uint32_t statesRevision = 0;
+        std::size_t componentCount = 0;
+        std::uint32_t operationsRevision = 0;
+        std::vector<std::uint32_t> firstEventOfState;
+        std::vector<EventReceivers> events;
+        std::vector<std::pair<std::uint32_t, const OperationInfo*>> receivers; // component index on the node
+    };
     using Bools = std::vector<std::pair<std::string, bool>>;
 
     const AnimationState* Current() const { return current < states.size() ? &states[current] : nullptr; }
@@ -81,7 +97,9 @@ private:
     double CurrentStateTime() const;
     void Rest();
     void Wake();
-    void Fire(const AnimationEvent& event);
+    EventReceivers ReceiversOf(std::size_t stateIndex, std::size_t eventIndex);
+    void ResolveEvents();
+    void Fire(std::size_t stateIndex, std::size_t eventIndex);
     bool CheckLayer(int index) const;
 
     std::vector<AnimationState> states;
@@ -103,6 +121,7 @@ private:
     std::uint32_t revision = 0; // tells an event loop that an event changed the states it reads
     // Reused by every event, so that firing one allocates nothing, nested firings too.
     ScratchStack<Receiver> receivers{4};
+    ResolvedEvents resolved;
 };
 
 } // namespace Engine

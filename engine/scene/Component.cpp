@@ -17,6 +17,9 @@ void Component::StopAllRoutines() { GetScene().Routines().StopAll(*this, routine
 
 void Component::SetEveryFrameEnabled(bool enabled) { GetScene().SetEveryFrame(*this, enabled); }
 
-void Component::CallLater(std::string_view operation, float seconds) { GetScene().ScheduleCall(*this, operation, seconds); }
+void Component::ScheduleLater(const OperationInfo* operation, std::string_view name, float seconds)
+{
+    GetScene().ScheduleCall(*this, operation, name, seconds);
+}
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
+#include "engine/scene/OperationRef.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,8 +75,18 @@ public:
     // The routine's first part runs inside this call, up to its first wait.
     void StartRoutine(Routine routine);
     void StopAllRoutines();
-    // Calls one of this component's registered operations by name after the given number of seconds.
-    void CallLater(std::string_view operation, float seconds);
+    // Calls one of this component's registered operations after the given number of seconds, through a handle
+    // that finds it once: `static inline constinit OperationRef<ZombieHP> kDeath{"Death"};` in the class, then
+    // `CallLater(kDeath, 0)`.
+    template <class C>
+    void CallLater(const OperationRef<C>& operation, float seconds)
+    {
+        static_assert(std::is_base_of_v<Component, C>, "CallLater takes an operation of a component class");
+        // A component made as a subclass answers with the subclass's own registration, as by name.
+        ScheduleLater(typeid(*this) == typeid(C) ? operation.Resolve()
+                                                 : FindRegisteredOperation(typeid(*this), operation.Name()),
+                      operation.Name(), seconds);
+    }
 
     bool Created() const { return created; }
     bool Started() const { return started; }
@@ -88,6 +99,8 @@ protected:
     void SetEveryFrameEnabled(bool enabled);
 
 private:
+    void ScheduleLater(const OperationInfo* operation, std::string_view name, float seconds);
+
     friend class Node;
     friend class Scene;
     friend class PhysicsWorld;

@@ -1,5 +1,7 @@
 #include "engine/scene/ComponentRegistry.h"
 
+#include "engine/scene/OperationRef.h"
+
 namespace Engine {
 
 const OperationInfo* ComponentTypeInfo::FindOperation(std::string_view operationName) const
@@ -16,6 +18,12 @@ const FieldInfo* ComponentTypeInfo::FindField(std::string_view fieldName) const
         if (field.name == fieldName)
             return &field;
     return nullptr;
+}
+
+const OperationInfo* FindRegisteredOperation(const std::type_info& type, std::string_view name)
+{
+    const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
+    return info ? info->FindOperation(name) : nullptr;
 }
 
 ComponentRegistry& ComponentRegistry::Instance()

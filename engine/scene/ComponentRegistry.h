@@ -6,6 +6,7 @@
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/FieldInfo.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -94,6 +95,7 @@ public:
         template <class Method>
         Builder& Operation(std::string name, Method method)
         {
+            ++operationsRevision;
             for (auto& existing : info.operations)
                 if (existing.name == name) {
                     existing = Detail::MakeOperation(std::move(name), method);
@@ -135,8 +137,12 @@ public:
     // By full dotted name, or by short name when that is unique.
     const ComponentTypeInfo* Find(std::string_view name) const;
     const std::vector<std::unique_ptr<ComponentTypeInfo>>& Types() const { return types; }
+    // Changes whenever an operation is registered: what was resolved before is then looked for again.
+    static std::uint32_t OperationsRevision() { return operationsRevision; }
 
 private:
+    static inline std::uint32_t operationsRevision = 0;
+
     ComponentTypeInfo& Entry(std::type_index type);
 
     struct NameHash {

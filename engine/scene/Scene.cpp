@@ -312,17 +312,14 @@ void Scene::Step(float dt)
         systems[i]->EndOfFrame();
 }
 
-void Scene::ScheduleCall(Component& component, std::string_view operation, float seconds)
+void Scene::ScheduleCall(Component& component, const OperationInfo* operation, std::string_view name, float seconds)
 {
-    const ComponentTypeInfo* type = ComponentRegistry::Instance().Find(typeid(component));
-    const OperationInfo* info = type ? type->FindOperation(operation) : nullptr;
-    if (!info) {
-        Log::Error(fmt::format("[Scene] Operation \"{}\" is not registered for {}", operation,
-                               component.FullTypeName()),
+    if (!operation) {
+        Log::Error(fmt::format("[Scene] Operation \"{}\" is not registered for {}", name, component.FullTypeName()),
                    &component);
         return;
     }
-    delayedCalls.push_back({Ref<Component>(&component), info, time + seconds, frame});
+    delayedCalls.push_back({Ref<Component>(&component), operation, time + seconds, frame});
 }
 
 void Scene::RunDelayedCalls()
@@ -333,7 +330,7 @@ void Scene::RunDelayedCalls()
         DelayedCall& call = delayedCalls[i];
         if (!call.operation || frame <= call.scheduledFrame || time < call.dueTime)
             continue;
-        const auto* info = static_cast<const OperationInfo*>(call.operation);
+        const OperationInfo* info = call.operation;
         Ref<Component> target = call.target;
         call.operation = nullptr;
         anyDone = true;

@@ -119,7 +119,8 @@ public:
     void Guard(Component& component, const char* phase, F&& call);
     void ReportException(std::exception_ptr error, const Component* component, std::string_view phase);
 
-    void ScheduleCall(Component& component, std::string_view operation, float seconds);
+    // A null operation (its name not registered for the component's class) is logged and not scheduled.
+    void ScheduleCall(Component& component, const OperationInfo* operation, std::string_view name, float seconds);
 
 private:
     friend class Node;
@@ -127,7 +128,7 @@ private:
 
     struct DelayedCall {
         Ref<Component> target;
-        const void* operation;
+        const OperationInfo* operation;
         double dueTime;
         std::int64_t scheduledFrame;
     };

@@ -5,11 +5,15 @@
 #include "engine/physics/SolidWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Node.h"
 #include "engine/scene_data/FieldCodec.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Slider.h"
+
+#include <fmt/format.h>
 
 namespace Engine {
 
@@ -36,7 +40,23 @@ void RegisterRenderer()
                 });
 }
 
-bool LoadState(AnimationState& state, const nlohmann::json& json, SceneLoadContext& context)
+// A misspelt event is found as the document loads (and by `gravekeeper check`), as a scene event's operation is,
+// rather than as a log line when it fires. After the whole document is built: components after the animator count.
+void CheckEventReceived(const Node& node, std::string operation, SceneLoadContext& context)
+{
+    context.Defer([&node, operation = std::move(operation), &context] {
+        for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
+            const Component& component = node.ComponentAt(i);
+            if (FindRegisteredOperation(typeid(component), operation))
+                return;
+        }
+        context.Error(fmt::format("animation event \"{}\" has no receiver on node \"{}\" (no component of it has "
+                                  "that operation)",
+                                  operation, node.Path()));
+    });
+}
+
+bool LoadState(AnimationState& state, const Node& node, const nlohmann::json& json, SceneLoadContext& context)
 {
     if (!json.is_object() || !json.contains("name")) {
         context.Error("expected a state {\"name\", \"length\", \"loop\", \"events\"}, found " + DescribeJson(json));
@@ -71,7 +91,8 @@ bool LoadState(AnimationState& state, const nlohmann::json& json, SceneLoadConte
                     FieldCodec<float>::Load(event.time, entry["time"], context);
                 }
                 SceneLoadContext::Scope operation(context, "operation");
-                FieldCodec<std::string>::Load(event.operation, entry["operation"], context);
+                if (FieldCodec<std::string>::Load(event.operation, entry["operation"], context))
+                    CheckEventReceived(node, event.operation, context);
                 state.events.push_back(std::move(event));
             }
         } else {
@@ -99,7 +120,7 @@ void RegisterEngineComponents()
                     for (std::size_t i = 0; i < json.size(); ++i) {
                         SceneLoadContext::Scope scope(context, i);
                         AnimationState state;
-                        if (LoadState(state, json[i], context))
+                        if (LoadState(state, animator.GetNode(), json[i], context))
                             animator.AddState(std::move(state));
                     }
                 })

@@ -139,6 +139,29 @@ TEST_F(CheckCommand, ValuesTheGameCannotPlayAreReportedWithTheNodeNamed)
     }
 }
 
+TEST_F(CheckCommand, AMisspeltAnimationEventIsReportedWithItsNodeAndTheGameRefusesIt)
+{
+    json zombie = Read("templates/zombie.json");
+    const json::json_pointer operation("/nodes/0/children/0/components/0/fields/states/1/events/1/operation");
+    ASSERT_EQ(zombie[operation], "Hit") << "the test follows the template";
+    zombie[operation] = "Hitt";
+    Write("templates/zombie.json", zombie);
+    std::string out, err;
+    EXPECT_EQ(Check({File("templates/zombie.json").string()}, out, err), 1);
+    const std::string message =
+        File("templates/zombie.json").string() +
+        ": /nodes/0 (Zombie)/children/0 (Model)/components/0/fields/states/1/events/1/operation: animation event "
+        "\"Hitt\" has no receiver on node \"Zombie/Model\" (no component of it has that operation)";
+    EXPECT_EQ(err, message + "\n");
+    std::string error;
+    Engine::ScopedLogCapture quiet;
+    EXPECT_FALSE(Play(error));
+    const std::string spawner = Component(Read("levels/graveyard.json"), "Woods", "ZombieSpawner").second;
+    EXPECT_EQ(error, File("levels/graveyard.json").string() + ": " + spawner +
+                         "/fields/zombiePrefab: in the template: " + message)
+        << "the game refuses it with the same words, through the level that spawns it";
+}
+
 TEST_F(CheckCommand, BrokenItemSettingsAreReportedAsTheGameReportsThem)
 {
     Write("settings/items.json", json::parse(R"({"Data": [{"Key": "Coffin", "Prefab": "templates/corpse.json"}]})"));

@@ -171,6 +171,56 @@ TEST_F(AnimatorTest, EventWithoutAReceiverIsLoggedAndTheFrameGoesOn)
     EXPECT_EQ(recorder.log.size(), 1u);
 }
 
+namespace {
+// Writes into the node's EventRecorder, so that one log shows the order of all receivers.
+template <int N>
+class Echo final : public Engine::Component {
+public:
+    void Hit()
+    {
+        Engine::Node& node = GetNode();
+        node.GetComponent<EventRecorder>()->log.push_back("Echo" + std::to_string(N) + " Hit");
+    }
+    // Adds a receiver while the event is being delivered.
+    void Grow()
+    {
+        Engine::Node& node = GetNode();
+        node.AddComponent<Echo<N + 1>>();
+    }
+};
+} // namespace
+
+// Receivers are found once, not at each event; what changes on the node or in the registry afterwards counts.
+TEST_F(AnimatorTest, ReceiversFollowComponentsAndOperationsAddedAfterAnEventFired)
+{
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<Echo<1>>().Operation("Hit", &Echo<1>::Hit);
+    registry.Register<Echo<2>>();
+    animator.AddState({"Walk", 1.0f, true, {{0.5f, "Hit", {}}}, ""});
+    node.AddComponent<Echo<2>>();
+    animator.Advance(1.0f);
+    node.AddComponent<Echo<1>>();
+    animator.Advance(1.0f);
+    registry.Register<Echo<2>>().Operation("Hit", &Echo<2>::Hit);
+    animator.Advance(1.0f);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"Hit at 0.000000", "Hit at 0.000000", "Echo1 Hit",
+                                                      "Hit at 0.000000", "Echo2 Hit", "Echo1 Hit"}))
+        << "in the order of the node's components";
+}
+
+TEST_F(AnimatorTest, AReceiverAddedByAnEventReceivesOnlyTheEventsAfterIt)
+{
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<Echo<3>>().Operation("Hit", &Echo<3>::Grow);
+    registry.Register<Echo<4>>().Operation("Hit", &Echo<4>::Hit);
+    node.AddComponent<Echo<3>>();
+    animator.AddState({"Walk", 1.0f, true, {{0.5f, "Hit", {}}}, ""});
+    animator.Advance(1.0f);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"Hit at 0.000000"}));
+    animator.Advance(1.0f);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"Hit at 0.000000", "Hit at 0.000000", "Echo4 Hit"}));
+}
+
 TEST_F(AnimatorTest, InactiveAnimatorDoesNotAdvance)
 {
     animator.AddState({"Walk", 0.5f, true, {{0.25f, "Hit", {}}}, ""});

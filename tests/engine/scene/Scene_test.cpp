@@ -453,18 +453,62 @@ struct Delayed : Component {
 
 TEST_F(SceneFixture, DelayedCallsRunByNameAndUnknownNamesAreLogged)
 {
+    static constinit Engine::OperationRef<Delayed> ping{"Ping"};
+    static constinit Engine::OperationRef<Delayed> pong{"Pong"};
     Engine::ComponentRegistry::Instance().Register<Delayed>().Operation("Ping", &Delayed::Ping);
     auto& delayed = scene.CreateNode("d").AddComponentWith<Delayed>([&](Delayed& d) { d.log = &log; });
-    delayed.CallLater("Ping", 0.0f);
-    delayed.CallLater("Ping", 0.05f);
+    delayed.CallLater(ping, 0.0f);
+    delayed.CallLater(ping, 0.05f);
     for (int i = 0; i < 5; ++i)
         scene.Step(0.02f);
     EXPECT_THAT(log.entries, ElementsAre("ping at 1", "ping at 3"));
 
     Engine::ScopedLogCapture capture;
-    delayed.CallLater("Pong", 0.0f);
+    delayed.CallLater(pong, 0.0f);
     ASSERT_EQ(capture.Errors().size(), 1u);
     EXPECT_THAT(capture.Errors()[0], testing::StartsWith("[Scene] Operation \"Pong\" is not registered for "));
+}
+
+namespace {
+struct LateRegistered : Component {
+    Testing::Recorder* log = nullptr;
+    void Ping() { log->Add("ping"); }
+};
+struct DelayedSubclass : Delayed {
+    void Ping() { log->Add("subclass ping"); }
+};
+} // namespace
+
+TEST_F(SceneFixture, DelayedCallHandleFindsAnOperationRegisteredAfterItsFirstUse)
+{
+    static constinit Engine::OperationRef<LateRegistered> ping{"Ping"};
+    auto& late = scene.CreateNode("late").AddComponentWith<LateRegistered>([&](LateRegistered& c) { c.log = &log; });
+    {
+        Engine::ScopedLogCapture capture;
+        late.CallLater(ping, 0.0f);
+        ASSERT_EQ(capture.Errors().size(), 1u);
+        EXPECT_THAT(capture.Errors()[0], testing::StartsWith("[Scene] Operation \"Ping\" is not registered for "));
+    }
+    Engine::ComponentRegistry::Instance().Register<LateRegistered>().Operation("Ping", &LateRegistered::Ping);
+    late.CallLater(ping, 0.0f);
+    scene.Step(0.02f);
+    EXPECT_THAT(log.entries, ElementsAre("ping"));
+}
+
+// The handle is of the class that calls; a component made as a subclass answers with the subclass's own
+// registration, as a call by name did.
+TEST_F(SceneFixture, DelayedCallOnASubclassUsesTheSubclassRegistration)
+{
+    static constinit Engine::OperationRef<Delayed> ping{"Ping"};
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<Delayed>().Operation("Ping", &Delayed::Ping);
+    registry.Register<DelayedSubclass>().Operation("Ping", &DelayedSubclass::Ping);
+    auto& plain = scene.CreateNode("plain").AddComponentWith<Delayed>([&](Delayed& d) { d.log = &log; });
+    auto& sub = scene.CreateNode("sub").AddComponentWith<DelayedSubclass>([&](DelayedSubclass& d) { d.log = &log; });
+    sub.CallLater(ping, 0.0f);
+    plain.CallLater(ping, 0.0f);
+    scene.Step(0.02f);
+    EXPECT_THAT(log.entries, ElementsAre("subclass ping", "ping at 1"));
 }
 
 namespace {

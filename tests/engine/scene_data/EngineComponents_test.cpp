@@ -6,6 +6,7 @@
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/ui/Slider.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 TEST(EngineComponents, RenderersAnimatorsAndSlidersLoadFromSceneData)
@@ -54,4 +55,53 @@ TEST(EngineComponents, CurvesLoadAsKeys)
     const auto& curve = scene.Find("A")->GetComponent<Curved>()->curve;
     EXPECT_EQ(curve.Keys().size(), 3u);
     EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 1.0f);
+}
+
+namespace {
+struct Footsteps : Engine::Component {
+    void Footstep() {}
+};
+} // namespace
+
+// A misspelt animation event is refused as the file loads (and so by `gravekeeper check`), naming the file, the
+// event's place in it and the node, where it used to be only a log line at each firing. The animator's own node
+// receives its events, from components before or after it.
+TEST(EngineComponents, AnAnimationEventNoComponentOfItsNodeReceivesIsALoadError)
+{
+    Engine::RegisterEngineComponents();
+    Engine::ComponentRegistry::Instance().Register<Footsteps>().Operation("Footstep", &Footsteps::Footstep);
+    constexpr const char* kWalk = R"({"type": "Animator", "fields": {"states": [{"name": "walk", "loop": true,
+        "events": [{"time": 0.2, "operation": "Footstep"}, {"time": 0.5, "operation": "Footstpe"}]}]}})";
+    const auto unreceived = [](int component, int event, const char* operation) {
+        return fmt::format("zombie.json: /nodes/0 (Zombie)/children/0 (Model)/components/{}/fields/states/0/events/{}/"
+                           "operation: animation event \"{}\" has no receiver on node \"Zombie/Model\" (no component "
+                           "of it has that operation)",
+                           component, event, operation);
+    };
+    const struct {
+        const char* what;
+        std::string modelComponents;
+        std::string zombieComponents;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"a receiver after the animator", fmt::format(R"({}, {{"type": "Footsteps"}})", kWalk), "",
+         {unreceived(0, 1, "Footstpe")}},
+        {"a receiver before the animator", fmt::format(R"({{"type": "Footsteps"}}, {})", kWalk), "",
+         {unreceived(1, 1, "Footstpe")}},
+        {"a receiver only on the parent", kWalk, R"({"type": "Footsteps"})",
+         {unreceived(0, 0, "Footstep"), unreceived(0, 1, "Footstpe")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Scene scene;
+        Engine::SceneLoader loader;
+        const auto document = nlohmann::json::parse(
+            fmt::format(R"({{"nodes": [{{"name": "Zombie", "components": [{}],
+                            "children": [{{"name": "Model", "components": [{}]}}]}}]}})",
+                        c.zombieComponents, c.modelComponents));
+        EXPECT_EQ(loader.Check(document, "zombie.json"), c.errors);
+        auto result = loader.Load(scene, document, "zombie.json");
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(scene.RootCount(), 0u);
+    }
 }
