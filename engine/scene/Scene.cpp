@@ -383,7 +383,8 @@ void Scene::DestroyNow(Node& node)
     {
         // The routines of what goes stop after every deactivation rather than after each: those started on the
         // way (an item flying off its vanished slot) made stopping them one by one quadratic.
-        std::vector<Component*> deactivated;
+        ScratchStack<Component*>::Lease deactivatedLease(scratch);
+        std::vector<Component*>& deactivated = deactivatedLease.list;
         std::vector<Component*>* outer = std::exchange(deferredStops, &deactivated);
         Deactivate(components);
         deferredStops = outer;
