@@ -3,8 +3,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -12,6 +16,36 @@ namespace Engine {
 class Node;
 class Scene;
 class TemplateLibrary;
+
+// What a document's plan keeps of values it decoded once, by the JSON value and the kind of the decoded form, so
+// that building the plan again (a template's every instance) decodes nothing twice. The values it is asked about
+// belong to the plan's document, which outlives the plan.
+class DecodedValues {
+public:
+    template <class T>
+    const T* Find(const nlohmann::json& value) const
+    {
+        auto found = entries.find({&value, typeid(T)});
+        return found == entries.end() ? nullptr : static_cast<const T*>(found->second.get());
+    }
+    template <class T>
+    const T& Keep(const nlohmann::json& value, T decoded)
+    {
+        auto kept = std::make_shared<const T>(std::move(decoded));
+        const T& result = *kept;
+        entries[{&value, typeid(T)}] = std::move(kept);
+        return result;
+    }
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const std::pair<const void*, std::type_index>& key) const
+        {
+            return std::hash<const void*>{}(key.first) ^ key.second.hash_code();
+        }
+    };
+    std::unordered_map<std::pair<const void*, std::type_index>, std::shared_ptr<const void>, KeyHash> entries;
+};
 
 // What loading one scene or template document needs while it builds: where it is (file and JSON path, for
 // messages), how to find the document's nodes by path, and steps deferred until every node exists.
@@ -55,6 +89,10 @@ public:
     void AddRoot(Node& node) { roots.push_back(&node); }
     const std::vector<Node*>& Roots() const { return roots; }
 
+    // Where decoded values of the document are kept between builds of its plan; none for a one-off load.
+    void KeepDecodedIn(DecodedValues* values) { decoded = values; }
+    DecodedValues* Decoded() const { return decoded; }
+
     // Runs after the whole hierarchy is built; the step sees the JSON path it was deferred at.
     void Defer(std::function<void()> step);
     void RunDeferred();
@@ -63,6 +101,7 @@ private:
     Scene& scene;
     std::string file;
     TemplateLibrary* templates;
+    DecodedValues* decoded = nullptr;
     std::string path;
     std::vector<std::string> errors;
     std::vector<Node*> roots;

@@ -146,6 +146,8 @@ struct SceneLoader::Plan {
     };
     std::vector<Pair> ignoredPairs;
     std::vector<NodePlan> nodes;
+    // Filled by the first build and read by the next ones.
+    mutable DecodedValues decoded;
 };
 
 LoadResult SceneLoader::Load(Scene& scene, const nlohmann::json& document, const std::string& file, Node* parent)
@@ -335,6 +337,7 @@ LoadResult SceneLoader::Build(const Plan& plan, SceneLoadContext& context, Node*
 {
     Scene& scene = context.GetScene();
     LoadResult result;
+    context.KeepDecodedIn(&plan.decoded);
     auto setup = scene.BeginSetup();
     context.SetPath(plan.layersPath);
     for (const auto& name : plan.layers)
@@ -418,12 +421,27 @@ void SceneLoader::BuildNode(const NodePlan& plan, Node* parent, SceneLoadContext
         BuildNode(child, &node, context, false);
 }
 
-void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::function<void(Delegate<>)> subscribe)
+namespace {
+// A call of a scene event as the document gives it, checked for its shape.
+struct SceneCall {
+    std::size_t index = 0; // in the document's list, for messages
+    std::string path;
+    std::string componentName;
+    std::string operation;
+    std::vector<Value> args;
+};
+
+// The document's calls, or none and the errors reported when one of them is malformed.
+std::vector<SceneCall> ReadSceneCalls(const nlohmann::json& json, SceneLoadContext& context, bool& malformed)
 {
+    std::vector<SceneCall> calls;
+    malformed = false;
     if (!json.is_array()) {
         context.Error("expected an array of calls, found " + DescribeJson(json));
-        return;
+        malformed = true;
+        return calls;
     }
+    calls.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
         SceneLoadContext::Scope scope(context, i);
         const auto& call = json[i];
@@ -432,82 +450,119 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
             context.Error("expected a call {\"node\": path, \"component\": type, \"operation\": name, \"args\": "
                           "[...]}, found " +
                           DescribeJson(call));
+            malformed = true;
             continue;
         }
-        std::string path = call["node"].get<std::string>();
-        std::string componentName = call.value("component", std::string("Node"));
-        std::string operation = call["operation"].get<std::string>();
-        std::vector<Value> args;
+        SceneCall& read = calls.emplace_back();
+        read.index = i;
+        read.path = call["node"].get<std::string>();
+        read.componentName = call.value("component", std::string("Node"));
+        read.operation = call["operation"].get<std::string>();
         if (auto found = call.find("args"); found != call.end()) {
             if (!found->is_array()) {
                 context.Error("expected \"args\": an array, found " + DescribeJson(*found));
+                malformed = true;
+                calls.pop_back();
                 continue;
             }
             for (const auto& arg : *found) {
                 if (arg.is_boolean())
-                    args.emplace_back(arg.get<bool>());
+                    read.args.emplace_back(arg.get<bool>());
                 else if (Detail::IsInt32(arg))
-                    args.emplace_back(arg.get<std::int32_t>());
+                    read.args.emplace_back(arg.get<std::int32_t>());
                 else if (arg.is_number())
-                    args.emplace_back(arg.get<float>());
+                    read.args.emplace_back(arg.get<float>());
                 else if (arg.is_string())
-                    args.emplace_back(arg.get<std::string>());
-                else
+                    read.args.emplace_back(arg.get<std::string>());
+                else {
                     context.Error("an argument must be true, false, a number or a text, found " + DescribeJson(arg));
+                    malformed = true;
+                }
             }
         }
+    }
+    return calls;
+}
 
-        context.Defer([&context, path, componentName, operation, args, subscribe] {
-            Node* node = context.FindNode(path);
-            if (!node) {
-                context.Error(fmt::format("no node \"{}\" in this file", Abridged(path)));
-                return;
-            }
-            if (componentName == "Node") {
-                if (operation != "SetActive" || args.size() != 1 || !args[0].IsBool()) {
-                    context.Error(fmt::format("a node offers only \"SetActive\" with one true or false, not \"{}\"",
-                                              operation));
-                    return;
-                }
-                Ref<Node> target(node);
-                bool value = args[0].AsBool();
-                subscribe(Delegate<>::Lambda(node, [target, value] {
-                    if (Node* alive = target.Get())
-                        alive->SetActive(value);
-                }));
-                return;
-            }
-            const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(componentName);
-            if (!info) {
-                context.Error(fmt::format("unknown component type \"{}\"", Abridged(componentName)));
-                return;
-            }
-            Component* component = nullptr;
-            for (std::size_t k = 0; k < node->ComponentCount() && !component; ++k) {
-                Component& candidate = node->ComponentAt(k);
-                if (std::type_index(typeid(candidate)) == info->type)
-                    component = &candidate;
-            }
-            if (!component) {
-                context.Error(fmt::format("node \"{}\" has no {}", path, info->fullName));
-                return;
-            }
-            const OperationInfo* op = info->FindOperation(operation);
-            if (!op) {
-                context.Error(fmt::format("{} has no operation \"{}\"", info->fullName, operation));
-                return;
-            }
-            if (op->arity != args.size()) {
-                context.Error(fmt::format("{}.{} takes {} arguments, {} given", info->fullName, operation, op->arity,
-                                          args.size()));
-                return;
-            }
-            Ref<Component> target(component);
-            subscribe(Delegate<>::Lambda(component, [target, op, args] {
-                if (Component* alive = target.Get())
-                    op->invoke(*alive, args);
-            }));
-        });
+void WireSceneCall(const SceneCall& call, SceneLoadContext& context, const std::function<void(Delegate<>)>& subscribe)
+{
+    Node* node = context.FindNode(call.path);
+    if (!node) {
+        context.Error(fmt::format("no node \"{}\" in this file", Abridged(call.path)));
+        return;
+    }
+    if (call.componentName == "Node") {
+        if (call.operation != "SetActive" || call.args.size() != 1 || !call.args[0].IsBool()) {
+            context.Error(fmt::format("a node offers only \"SetActive\" with one true or false, not \"{}\"",
+                                      call.operation));
+            return;
+        }
+        Ref<Node> target(node);
+        bool value = call.args[0].AsBool();
+        subscribe(Delegate<>::Lambda(node, [target, value] {
+            if (Node* alive = target.Get())
+                alive->SetActive(value);
+        }));
+        return;
+    }
+    const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(call.componentName);
+    if (!info) {
+        context.Error(fmt::format("unknown component type \"{}\"", Abridged(call.componentName)));
+        return;
+    }
+    Component* component = nullptr;
+    for (std::size_t k = 0; k < node->ComponentCount() && !component; ++k) {
+        Component& candidate = node->ComponentAt(k);
+        if (std::type_index(typeid(candidate)) == info->type)
+            component = &candidate;
+    }
+    if (!component) {
+        context.Error(fmt::format("node \"{}\" has no {}", call.path, info->fullName));
+        return;
+    }
+    const OperationInfo* op = info->FindOperation(call.operation);
+    if (!op) {
+        context.Error(fmt::format("{} has no operation \"{}\"", info->fullName, call.operation));
+        return;
+    }
+    if (op->arity != call.args.size()) {
+        context.Error(fmt::format("{}.{} takes {} arguments, {} given", info->fullName, call.operation, op->arity,
+                                  call.args.size()));
+        return;
+    }
+    Ref<Component> target(component);
+    subscribe(Delegate<>::Lambda(component, [target, op, args = call.args] {
+        if (Component* alive = target.Get())
+            op->invoke(*alive, args);
+    }));
+}
+} // namespace
+
+void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::function<void(Delegate<>)> subscribe)
+{
+    // A template's calls are read once, when its plan is first built; each instance only finds its nodes and
+    // subscribes. A list with a malformed call is read (and reported) again at each build, as the first time.
+    using Calls = std::vector<SceneCall>;
+    auto wireKept = [&](const Calls& calls) {
+        for (const SceneCall& call : calls) {
+            SceneLoadContext::Scope scope(context, call.index);
+            context.Defer([&context, &call, subscribe] { WireSceneCall(call, context, subscribe); });
+        }
+    };
+    DecodedValues* decoded = context.Decoded();
+    if (const Calls* kept = decoded ? decoded->Find<Calls>(json) : nullptr) {
+        wireKept(*kept);
+        return;
+    }
+    bool malformed = false;
+    Calls calls = ReadSceneCalls(json, context, malformed);
+    if (decoded && !malformed) {
+        wireKept(decoded->Keep(json, std::move(calls)));
+        return;
+    }
+    for (SceneCall& call : calls) {
+        SceneLoadContext::Scope scope(context, call.index);
+        context.Defer([&context, call = std::move(call), subscribe] { WireSceneCall(call, context, subscribe); });
     }
 }
 

@@ -16,6 +16,15 @@ struct Spawns : Engine::Component {
     float size = 0;
 };
 
+struct Pinger : Engine::Component {
+    Engine::Event<> onPing;
+};
+
+struct Counter : Engine::Component {
+    int pings = 0;
+    void Ping() { ++pings; }
+};
+
 void Write(const std::filesystem::path& path, const std::string& text)
 {
     std::filesystem::create_directories(path.parent_path());
@@ -30,6 +39,8 @@ struct TemplateFixture : testing::Test {
     {
         Engine::ComponentRegistry::Instance().Register<Spawns>().Field("prefab", &Spawns::prefab).Field("size",
                                                                                                       &Spawns::size);
+        Engine::ComponentRegistry::Instance().Register<Pinger>().Field("onPing", &Pinger::onPing);
+        Engine::ComponentRegistry::Instance().Register<Counter>().Operation("Ping", &Counter::Ping);
     }
 };
 
@@ -73,4 +84,31 @@ TEST_F(TemplateFixture, ABrokenTemplateIsReportedWhileTheSceneLoads)
     EXPECT_THAT(errors[1], testing::EndsWith("two.json: /nodes: a template holds exactly one top node"));
     EXPECT_THAT(errors[2], testing::EndsWith("missing.json: cannot open the file"));
     EXPECT_THAT(errors[0], testing::StartsWith("level.json: /nodes/0 (S)/components/0/fields/prefab: in the template: "));
+}
+
+// A template's scene events are read from its document once; every instance must still be wired to its own nodes.
+TEST_F(TemplateFixture, EachInstanceOfATemplateCallsItsOwnNodesFromItsEvents)
+{
+    Write(assets.Path() / "templates/bell.json",
+          R"({"nodes": [{"name": "Bell", "components": [{"type": "Pinger", "fields": {"onPing": [
+                           {"node": "Bell/Clapper", "component": "Counter", "operation": "Ping"},
+                           {"node": "Bell/Clapper", "component": "Counter", "operation": "Ping"}]}}],
+                         "children": [{"name": "Clapper", "components": [{"type": "Counter"}]}]}]})");
+    Engine::SceneLoader loader(&library);
+    auto result = loader.Load(scene, nlohmann::json::parse(R"({"nodes": [{"name": "Spawner", "components": [
+        {"type": "Spawns", "fields": {"prefab": "templates/bell.json"}}]}]})"),
+                              "level.json");
+    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
+    const Engine::ObjectTemplate& prefab = scene.Find("Spawner")->GetComponent<Spawns>()->prefab;
+
+    std::vector<Engine::Node*> bells;
+    for (int i = 0; i < 3; ++i)
+        bells.push_back(&prefab.Instantiate(scene));
+    bells[1]->GetComponent<Pinger>()->onPing.Raise();
+    bells[2]->GetComponent<Pinger>()->onPing.Raise();
+    bells[2]->GetComponent<Pinger>()->onPing.Raise();
+    std::vector<int> pings;
+    for (Engine::Node* bell : bells)
+        pings.push_back(bell->Find("Clapper")->GetComponent<Counter>()->pings);
+    EXPECT_THAT(pings, testing::ElementsAre(0, 2, 4));
 }
