@@ -42,6 +42,19 @@ struct TemplateFixture : testing::Test {
         Engine::ComponentRegistry::Instance().Register<Pinger>().Field("onPing", &Pinger::onPing);
         Engine::ComponentRegistry::Instance().Register<Counter>().Operation("Ping", &Counter::Ping);
     }
+
+    // Loads a level whose one node names the template file; its errors, if any, are the test's failure.
+    const Engine::ObjectTemplate& LoadSpawnerOf(const std::string& file)
+    {
+        Engine::SceneLoader loader(&library);
+        auto result = loader.Load(scene,
+                                  nlohmann::json{{"nodes", {{{"name", "Spawner"},
+                                                             {"components", {{{"type", "Spawns"},
+                                                                              {"fields", {{"prefab", file}}}}}}}}}},
+                                  "level.json");
+        EXPECT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
+        return scene.Find("Spawner")->GetComponent<Spawns>()->prefab;
+    }
 };
 
 } // namespace
@@ -51,12 +64,7 @@ TEST_F(TemplateFixture, ASceneNamesATemplateFileAndInstancesAreIndependent)
     Write(assets.Path() / "templates/corpse.json",
           R"({"nodes": [{"name": "Corpse", "components": [{"type": "Spawns", "fields": {"size": 2}}],
                          "children": [{"name": "Body"}]}]})");
-    Engine::SceneLoader loader(&library);
-    auto result = loader.Load(scene, nlohmann::json::parse(R"({"nodes": [{"name": "Spawner", "components": [
-        {"type": "Spawns", "fields": {"prefab": "templates/corpse.json"}}]}]})"),
-                              "level.json");
-    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
-    const Engine::ObjectTemplate& prefab = scene.Find("Spawner")->GetComponent<Spawns>()->prefab;
+    const Engine::ObjectTemplate& prefab = LoadSpawnerOf("templates/corpse.json");
     ASSERT_TRUE(prefab);
     EXPECT_EQ(prefab.Name(), "Corpse");
     EXPECT_EQ(prefab.Root().GetComponent<Spawns>()->size, 2.0f) << "the template's own copy can be read";
@@ -94,12 +102,8 @@ TEST_F(TemplateFixture, EachInstanceOfATemplateCallsItsOwnNodesFromItsEvents)
                            {"node": "Bell/Clapper", "component": "Counter", "operation": "Ping"},
                            {"node": "Bell/Clapper", "component": "Counter", "operation": "Ping"}]}}],
                          "children": [{"name": "Clapper", "components": [{"type": "Counter"}]}]}]})");
-    Engine::SceneLoader loader(&library);
-    auto result = loader.Load(scene, nlohmann::json::parse(R"({"nodes": [{"name": "Spawner", "components": [
-        {"type": "Spawns", "fields": {"prefab": "templates/bell.json"}}]}]})"),
-                              "level.json");
-    ASSERT_TRUE(result.Ok()) << testing::PrintToString(result.errors);
-    const Engine::ObjectTemplate& prefab = scene.Find("Spawner")->GetComponent<Spawns>()->prefab;
+    const Engine::ObjectTemplate& prefab = LoadSpawnerOf("templates/bell.json");
+    ASSERT_TRUE(prefab);
 
     std::vector<Engine::Node*> bells;
     for (int i = 0; i < 3; ++i)
