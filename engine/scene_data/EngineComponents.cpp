@@ -29,7 +29,9 @@ void RegisterRenderer()
         .Custom("colors", "an array of colours, one per material",
                 [](R& renderer, const nlohmann::json& json, SceneLoadContext& context) {
                     std::vector<Rgba> colors;
-                    if (!FieldCodec<std::vector<Rgba>>::Load(colors, json, context))
+                    if (!DecodeOnce(colors, json, context, [&](std::vector<Rgba>& read) {
+                            return FieldCodec<std::vector<Rgba>>::Load(read, json, context);
+                        }))
                         return;
                     for (std::size_t i = 0; i < colors.size(); ++i) {
                         if (i < renderer.MaterialCount())

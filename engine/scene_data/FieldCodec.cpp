@@ -165,26 +165,28 @@ bool Detail::LoadArray(const nlohmann::json& json, SceneLoadContext& context, st
 
 bool FieldCodec<AnimationCurve>::Load(AnimationCurve& field, const nlohmann::json& json, SceneLoadContext& context)
 {
-    if (!json.is_array()) {
-        context.Error("expected " + Expected() + ", found " + DescribeJson(json));
-        return false;
-    }
-    std::vector<Keyframe> keys;
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        SceneLoadContext::Scope scope(context, i);
-        float numbers[4] = {0, 0, 0, 0};
-        std::size_t count = json[i].is_array() ? json[i].size() : 0;
-        if (count != 2 && count != 4) {
-            context.Error("expected a key [time, value] or [time, value, inTangent, outTangent], found " +
-                          DescribeJson(json[i]));
+    return DecodeOnce(field, json, context, [&](AnimationCurve& curve) {
+        if (!json.is_array()) {
+            context.Error("expected " + Expected() + ", found " + DescribeJson(json));
             return false;
         }
-        if (!ReadFloats(json[i], context, numbers, count, "a key"))
-            return false;
-        keys.push_back({numbers[0], numbers[1], numbers[2], numbers[3]});
-    }
-    field = AnimationCurve(std::move(keys));
-    return true;
+        std::vector<Keyframe> keys;
+        for (std::size_t i = 0; i < json.size(); ++i) {
+            SceneLoadContext::Scope scope(context, i);
+            float numbers[4] = {0, 0, 0, 0};
+            std::size_t count = json[i].is_array() ? json[i].size() : 0;
+            if (count != 2 && count != 4) {
+                context.Error("expected a key [time, value] or [time, value, inTangent, outTangent], found " +
+                              DescribeJson(json[i]));
+                return false;
+            }
+            if (!ReadFloats(json[i], context, numbers, count, "a key"))
+                return false;
+            keys.push_back({numbers[0], numbers[1], numbers[2], numbers[3]});
+        }
+        curve = AnimationCurve(std::move(keys));
+        return true;
+    });
 }
 
 bool FieldCodec<ObjectTemplate>::Load(ObjectTemplate& field, const nlohmann::json& json, SceneLoadContext& context)

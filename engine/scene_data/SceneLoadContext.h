@@ -108,6 +108,24 @@ private:
     std::vector<std::pair<std::string, std::function<void()>>> deferred;
 };
 
+// Decodes a value into out once per plan: a template's every instance after the first copies what the first
+// decoded. decode(out) reports its own errors; a value that had any is decoded again at each build.
+template <class T, class Decode>
+bool DecodeOnce(T& out, const nlohmann::json& json, SceneLoadContext& context, Decode decode)
+{
+    DecodedValues* decoded = context.Decoded();
+    if (const T* kept = decoded ? decoded->Find<T>(json) : nullptr) {
+        out = *kept;
+        return true;
+    }
+    const std::size_t errorsBefore = context.Errors().size();
+    if (!decode(out))
+        return false;
+    if (decoded && context.Errors().size() == errorsBefore)
+        decoded->Keep(json, out);
+    return true;
+}
+
 // "a number", "a text", ... for messages about the JSON that was found instead.
 std::string DescribeJson(const nlohmann::json& value);
 

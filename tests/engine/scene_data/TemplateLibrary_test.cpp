@@ -1,3 +1,4 @@
+#include "engine/curve/AnimationCurve.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene_data/FieldCodec.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -14,6 +15,7 @@ namespace {
 struct Spawns : Engine::Component {
     Engine::ObjectTemplate prefab;
     float size = 0;
+    Engine::AnimationCurve curve;
 };
 
 struct Pinger : Engine::Component {
@@ -39,6 +41,7 @@ struct TemplateFixture : testing::Test {
     {
         Engine::ComponentRegistry::Instance().Register<Spawns>().Field("prefab", &Spawns::prefab).Field("size",
                                                                                                       &Spawns::size);
+        Engine::ComponentRegistry::Instance().Register<Spawns>().Field("curve", &Spawns::curve);
         Engine::ComponentRegistry::Instance().Register<Pinger>().Field("onPing", &Pinger::onPing);
         Engine::ComponentRegistry::Instance().Register<Counter>().Operation("Ping", &Counter::Ping);
     }
@@ -62,7 +65,7 @@ struct TemplateFixture : testing::Test {
 TEST_F(TemplateFixture, ASceneNamesATemplateFileAndInstancesAreIndependent)
 {
     Write(assets.Path() / "templates/corpse.json",
-          R"({"nodes": [{"name": "Corpse", "components": [{"type": "Spawns", "fields": {"size": 2}}],
+          R"({"nodes": [{"name": "Corpse", "components": [{"type": "Spawns", "fields": {"size": 2, "curve": [[0, 0], [1, 3]]}}],
                          "children": [{"name": "Body"}]}]})");
     const Engine::ObjectTemplate& prefab = LoadSpawnerOf("templates/corpse.json");
     ASSERT_TRUE(prefab);
@@ -72,7 +75,12 @@ TEST_F(TemplateFixture, ASceneNamesATemplateFileAndInstancesAreIndependent)
     Engine::Node& first = prefab.Instantiate(scene, {1, 0, 0}, Engine::Math::Identity);
     Engine::Node& second = prefab.Instantiate(scene);
     first.GetComponent<Spawns>()->size = 5;
+    first.GetComponent<Spawns>()->curve.AddKey({2, 9, 0, 0});
     EXPECT_EQ(second.GetComponent<Spawns>()->size, 2.0f);
+    // The curve is decoded from the template once; each instance still holds a copy of its own.
+    EXPECT_EQ(second.GetComponent<Spawns>()->curve.Keys().size(), 2u);
+    EXPECT_EQ(second.GetComponent<Spawns>()->curve.Evaluate(1), 3.0f);
+    EXPECT_EQ(prefab.Instantiate(scene).GetComponent<Spawns>()->curve.Keys().size(), 2u);
     EXPECT_NE(first.Find("Body"), nullptr);
     EXPECT_EQ(first.Position(), Engine::Vec3(1, 0, 0));
 }
