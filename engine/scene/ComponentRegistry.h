@@ -191,10 +191,7 @@ template <class Member, class C>
 ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::Field(std::string name, Member C::*member)
 {
     static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
-    FieldInfo field = FieldInfo::Describe<Member>(
-        std::move(name), [member](const Component& component) -> const Member& {
-            return static_cast<const T&>(component).*member;
-        });
+    FieldInfo field = FieldInfo::Of(std::move(name), member);
     field.expected = FieldCodec<Member>::Expected();
     field.load = [member](Component& component, const nlohmann::json& json, SceneLoadContext& context) {
         FieldCodec<Member>::Load(static_cast<T&>(component).*member, json, context);

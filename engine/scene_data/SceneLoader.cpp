@@ -112,7 +112,8 @@ LoadResult SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& path
     return Load(scene, read.value, path.string(), parent);
 }
 
-// Field values stay in the document and are read at each build: only they differ in what they make.
+// Field values stay in the document and are read at each build, but for those the plan keeps decoded once
+// (`DecodedValues`): scene events, curves, colours.
 struct SceneLoader::ComponentPlan {
     struct Field {
         const FieldInfo* info = nullptr;
@@ -431,14 +432,12 @@ struct SceneCall {
     std::vector<Value> args;
 };
 
-// The document's calls, or none and the errors reported when one of them is malformed.
-std::vector<SceneCall> ReadSceneCalls(const nlohmann::json& json, SceneLoadContext& context, bool& malformed)
+// The document's well-formed calls; each malformed one is reported and left out.
+std::vector<SceneCall> ReadSceneCalls(const nlohmann::json& json, SceneLoadContext& context)
 {
     std::vector<SceneCall> calls;
-    malformed = false;
     if (!json.is_array()) {
         context.Error("expected an array of calls, found " + DescribeJson(json));
-        malformed = true;
         return calls;
     }
     calls.reserve(json.size());
@@ -450,7 +449,6 @@ std::vector<SceneCall> ReadSceneCalls(const nlohmann::json& json, SceneLoadConte
             context.Error("expected a call {\"node\": path, \"component\": type, \"operation\": name, \"args\": "
                           "[...]}, found " +
                           DescribeJson(call));
-            malformed = true;
             continue;
         }
         SceneCall& read = calls.emplace_back();
@@ -461,7 +459,6 @@ std::vector<SceneCall> ReadSceneCalls(const nlohmann::json& json, SceneLoadConte
         if (auto found = call.find("args"); found != call.end()) {
             if (!found->is_array()) {
                 context.Error("expected \"args\": an array, found " + DescribeJson(*found));
-                malformed = true;
                 calls.pop_back();
                 continue;
             }
@@ -474,10 +471,8 @@ std::vector<SceneCall> ReadSceneCalls(const nlohmann::json& json, SceneLoadConte
                     read.args.emplace_back(arg.get<float>());
                 else if (arg.is_string())
                     read.args.emplace_back(arg.get<std::string>());
-                else {
+                else
                     context.Error("an argument must be true, false, a number or a text, found " + DescribeJson(arg));
-                    malformed = true;
-                }
             }
         }
     }
@@ -554,9 +549,9 @@ void WireSceneEvent(const nlohmann::json& json, SceneLoadContext& context, std::
         wireKept(*kept);
         return;
     }
-    bool malformed = false;
-    Calls calls = ReadSceneCalls(json, context, malformed);
-    if (decoded && !malformed) {
+    const std::size_t errorsBefore = context.Errors().size();
+    Calls calls = ReadSceneCalls(json, context);
+    if (decoded && context.Errors().size() == errorsBefore) {
         wireKept(decoded->Keep(json, std::move(calls)));
         return;
     }
